@@ -1,0 +1,46 @@
+// The game's one window: the round on screen, its letter keyboard and the
+// two handlers that play a round and start the next.
+#pragma once
+
+#include <wx/wx.h>
+#include <wx/tglbtn.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/rules.h"
+
+// The picture file of stage 1 (tries 6) to 7 (tries 0), opened by bare name
+// from the working directory.
+const char* stage_file(int stage);
+
+// Sets up what the window needs of the toolkit before it is built.
+void PrepareToolkit();
+
+class Example : public wxFrame, public Round {
+public:
+    explicit Example(wxWindow* parent, wxWindowID id = wxID_ANY,
+                     const wxString& title = wxEmptyString,
+                     const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize,
+                     long style = wxDEFAULT_FRAME_STYLE);
+
+    void InitUI();
+    void Check(wxCommandEvent& event);
+    void Reset(wxCommandEvent& event);
+
+    wxFont font;
+    wxPanel* pnl = nullptr;
+    wxBitmap hangman;
+    wxStaticBitmap* img = nullptr;
+    wxStaticText* heading = nullptr;
+    wxStaticText* hang = nullptr;
+    std::vector<wxToggleButton*> buttons;
+    wxButton* rbtn = nullptr;
+
+private:
+    void ShowStage(int stage);
+    void ShowMask();
+    void SetHeading(const wxString& text);
+    void EndRound();
+};
