@@ -1,0 +1,125 @@
+#include "window_support.h"
+
+#include <wx/evtloop.h>
+#include <wx/tglbtn.h>
+
+#include <algorithm>
+
+#include "window/stage_files.h"
+
+void Settle(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(2);
+    }
+}
+
+Example* Open(const std::string& first) {
+    if (!first.empty()) w = {first};
+    auto* ex = new Example(nullptr);
+    w = words;
+    Settle();
+    return ex;
+}
+
+namespace {
+
+wxToggleButton* Button(Example* ex, const std::string& letter) {
+    auto it = std::find(alpha.begin(), alpha.end(), letter);
+    return it == alpha.end() ? nullptr : ex->buttons[it - alpha.begin()];
+}
+
+bool SameImage(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
+    const std::size_t n = a.GetWidth() * a.GetHeight();
+    if (!std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData()))
+        return false;
+    if (a.HasAlpha() != b.HasAlpha()) return false;
+    return !a.HasAlpha() || std::equal(a.GetAlpha(), a.GetAlpha() + n,
+                                       b.GetAlpha());
+}
+
+}  // namespace
+
+::testing::AssertionResult Click(Example* ex, const std::string& letter) {
+    wxToggleButton* b = Button(ex, letter);
+    if (b == nullptr) return ::testing::AssertionFailure() << "no " << letter;
+    if (!b->IsEnabled() || !b->IsShown())
+        return ::testing::AssertionFailure() << letter << " is disabled";
+    b->SetValue(!b->GetValue());
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, b->GetId());
+    event.SetEventObject(b);
+    event.SetInt(b->GetValue());
+    b->HandleWindowEvent(event);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ClickReset(Example* ex) {
+    if (ex->rbtn == nullptr || !ex->rbtn->IsShown() ||
+        !ex->rbtn->IsEnabled())
+        return ::testing::AssertionFailure() << "no Reset button to click";
+    wxCommandEvent event(wxEVT_BUTTON, ex->rbtn->GetId());
+    event.SetEventObject(ex->rbtn);
+    ex->rbtn->HandleWindowEvent(event);
+    return ::testing::AssertionSuccess();
+}
+
+int ShownStage(const Example* ex) {
+    const wxBitmap& shown = ex->img->GetBitmap();
+    if (!shown.IsOk()) return 0;
+    const wxImage image = shown.ConvertToImage();
+    for (int stage = 1; stage <= stage_count; ++stage) {
+        const wxImage file(stage_files[stage - 1], wxBITMAP_TYPE_PNG);
+        if (SameImage(image, file)) return stage;
+    }
+    return -1;
+}
+
+std::string Enabled(const Example* ex) {
+    std::string s;
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        if (ex->buttons[i]->IsEnabled()) s += alpha[i];
+    return s;
+}
+
+std::string Pressed(const Example* ex) {
+    std::string s;
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        if (ex->buttons[i]->GetValue()) s += alpha[i];
+    return s;
+}
+
+bool ResetOffered(const Example* ex) {
+    int buttons = 0;
+    wxButton* shown = nullptr;
+    for (wxWindow* child : ex->pnl->GetChildren()) {
+        auto* b = dynamic_cast<wxButton*>(child);
+        if (b == nullptr) continue;
+        ++buttons;
+        if (b->IsShown()) shown = b;
+    }
+    EXPECT_LE(buttons, 1) << "Reset buttons pile up";
+    if (shown == nullptr) return false;
+    EXPECT_EQ(shown, ex->rbtn);
+    EXPECT_EQ(shown->GetLabel(), "Reset");
+    EXPECT_TRUE(shown->IsEnabled());
+    EXPECT_EQ(shown->GetPosition(), wxPoint(250, 75));
+    EXPECT_EQ(shown->GetSize(), shown->GetBestSize());
+    return true;
+}
+
+std::string Misses(const std::string& word) {
+    std::string s;
+    for (const auto& letter : alpha)
+        if (word.find(letter) == std::string::npos) s += letter;
+    return s;
+}
+
+LogCapture::LogCapture() : previous_(wxLog::SetActiveTarget(this)) {}
+
+LogCapture::~LogCapture() { wxLog::SetActiveTarget(previous_); }
+
+void LogCapture::DoLogTextAtLevel(wxLogLevel, const wxString& msg) {
+    text += msg.utf8_string() + "\n";
+}

@@ -1,0 +1,447 @@
+// The game window driven in-process. Runs with the pictures folder as its
+// working directory, on a display of its own.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/tglbtn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "window/stage_files.h"
+#include "window_support.h"
+
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w = words;
+        engine().seed(2024);
+    }
+    void TearDown() override {
+        if (ex != nullptr) ex->Destroy();
+        Settle();
+    }
+    Example* ex = nullptr;
+};
+
+// What a player sees at one moment.
+struct View {
+    std::string mask;
+    std::string heading;
+    int stage;
+};
+
+View Look(const Example* ex) {
+    return {ex->hang->GetLabel().utf8_string(),
+            ex->heading->GetLabel().utf8_string(), ShownStage(ex)};
+}
+
+void ExpectView(const Example* ex, const View& want, const std::string& at) {
+    const View got = Look(ex);
+    EXPECT_EQ(got.mask, want.mask) << at;
+    EXPECT_EQ(got.heading, want.heading) << at;
+    EXPECT_EQ(got.stage, want.stage) << at;
+    EXPECT_EQ(got.mask, ex->guess_word) << at;
+    EXPECT_EQ(got.stage, 7 - ex->tries) << at;
+}
+
+void ExpectFits(wxStaticText* text, const std::string& what) {
+    text->InvalidateBestSize();
+    EXPECT_EQ(text->GetSize(), text->GetBestSize()) << what;
+    EXPECT_GE(text->GetSize().y, text->GetTextExtent("Ag_").y) << what;
+}
+
+TEST_F(Window, FirstRoundForEachWord) {
+    const std::map<std::string, std::string> masks = {
+        {"GAME", "G__E"}, {"SOUND", "S___D"}, {"OWL", "O_L"}};
+    for (const auto& [word, mask] : masks) {
+        SCOPED_TRACE(word);
+        ex = Open(word);
+        EXPECT_EQ(ex->word, word);
+        EXPECT_EQ(ex->tries, 6);
+        EXPECT_EQ(ex->hang->GetLabel(), mask);
+        EXPECT_EQ(ex->hang->GetLabelText(), mask);
+        EXPECT_EQ(ex->heading->GetLabel(), "");
+        EXPECT_EQ(ShownStage(ex), 1);
+        EXPECT_FALSE(ResetOffered(ex));
+        EXPECT_EQ(ex->rbtn, nullptr);
+        EXPECT_EQ(Enabled(ex), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        EXPECT_EQ(Pressed(ex), "");
+        ExpectFits(ex->hang, "mask");
+        ex->Destroy();
+        ex = nullptr;
+        Settle();
+    }
+}
+
+TEST_F(Window, LayoutAfterShown) {
+    ex = Open();
+    EXPECT_TRUE(ex->IsShown());
+    EXPECT_EQ(ex->GetTitle(), "Hangman");
+    EXPECT_EQ(ex->GetSize(), wxSize(600, 480));
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxRect frame = ex->GetRect();
+    EXPECT_LE(std::abs(frame.GetLeft() - (screen.GetWidth() - 600) / 2), 1);
+    EXPECT_LE(std::abs(frame.GetTop() - (screen.GetHeight() - 480) / 2), 1);
+
+    EXPECT_EQ(ex->pnl->GetParent(), ex);
+    EXPECT_EQ(ex->pnl->GetSize(), ex->GetClientSize());
+    EXPECT_EQ(ex->img->GetPosition(), wxPoint(220, 250));
+    EXPECT_EQ(ex->img->GetSize(), ex->hangman.GetSize());
+    EXPECT_EQ(ex->heading->GetPosition(), wxPoint(200, 390));
+    EXPECT_EQ(ex->hang->GetPosition(), wxPoint(220, 10));
+    // The picture stays between the keyboard and the status line.
+    EXPECT_LE(ex->img->GetRect().GetBottom(), 390);
+    EXPECT_LE(ex->hangman.GetWidth(), 150);
+
+    for (wxStaticText* text : {ex->hang, ex->heading}) {
+        EXPECT_EQ(text->GetParent(), ex->pnl);
+        // The family reads back as that of the face the system matched, so
+        // the font is compared with one made the same way.
+        const wxFont f = text->GetFont();
+        EXPECT_EQ(f, wxFont(26, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_ITALIC,
+                            wxFONTWEIGHT_NORMAL));
+        EXPECT_EQ(f.GetPointSize(), 26);
+        EXPECT_EQ(f.GetStyle(), wxFONTSTYLE_ITALIC);
+        EXPECT_EQ(f.GetWeight(), wxFONTWEIGHT_NORMAL);
+        EXPECT_EQ(f, ex->font);
+    }
+    ExpectFits(ex->hang, "mask");
+
+    ASSERT_EQ(ex->buttons.size(), 26u);
+    const wxFont normal = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    for (std::size_t i = 0; i < 26; ++i) {
+        const int row = i <= 10 ? 0 : i <= 21 ? 1 : 2;
+        const int k = i - (row == 0 ? 0 : row == 1 ? 11 : 22);
+        wxToggleButton* b = ex->buttons[i];
+        SCOPED_TRACE(alpha[i]);
+        EXPECT_EQ(b->GetParent(), ex->pnl);
+        EXPECT_EQ(b->GetLabel(), alpha[i]);
+        EXPECT_EQ(b->GetPosition(), wxPoint(80 + 40 * k, 120 + 35 * row));
+        EXPECT_EQ(b->GetSize(), wxSize(30, 30));
+        EXPECT_EQ(b->GetFont().GetPointSize(), normal.GetPointSize());
+    }
+    EXPECT_EQ(ex->buttons[25]->GetPosition(), wxPoint(200, 190));
+}
+
+// A status line that changes while the window is up fits its new text.
+TEST_F(Window, StatusLineFitsEachText) {
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "E"));
+    Settle();
+    ExpectFits(ex->heading, "tries left");
+    for (const char* letter : {"B", "C", "D", "F", "G"})
+        ASSERT_TRUE(Click(ex, letter));
+    Settle();
+    EXPECT_EQ(ex->heading->GetLabel(), "   Game Over!");
+    ExpectFits(ex->heading, "game over");
+}
+
+// One scripted round: each click, then what the window shows after it.
+struct Step {
+    std::string letter;
+    View after;
+};
+
+struct Script {
+    std::string word;
+    std::vector<Step> steps;
+    bool won;
+};
+
+std::string Left(int tries) {
+    return "You have " + std::to_string(tries) + " tries left";
+}
+
+class ScriptedRound : public Window,
+                      public ::testing::WithParamInterface<Script> {};
+
+TEST_P(ScriptedRound, EveryStepShowsWhatItShould) {
+    const Script& s = GetParam();
+    ex = Open(s.word);
+    ExpectView(ex, {ex->guess_word, "", 1}, "start");
+    std::string clicked;
+    for (const Step& step : s.steps) {
+        const std::string at = "after " + step.letter;
+        ASSERT_TRUE(Click(ex, step.letter)) << at;
+        clicked += step.letter;
+        ExpectView(ex, step.after, at);
+        EXPECT_TRUE(ex->pressed[step.letter]) << at;
+        const bool last = &step == &s.steps.back();
+        if (last) break;
+        EXPECT_FALSE(ResetOffered(ex)) << at;
+        std::string pressed = clicked;
+        std::sort(pressed.begin(), pressed.end());
+        EXPECT_EQ(Pressed(ex), pressed) << at;
+        EXPECT_EQ(Enabled(ex).size(), 26 - clicked.size()) << at;
+    }
+    // The round end: Reset offered, nothing left to click.
+    EXPECT_TRUE(ResetOffered(ex));
+    EXPECT_EQ(Enabled(ex), "");
+    EXPECT_FALSE(Click(ex, "Q"));
+    const bool in_pool = std::find(w.begin(), w.end(), s.word) != w.end();
+    EXPECT_EQ(in_pool, !s.won);
+
+    ASSERT_TRUE(ClickReset(ex));
+    EXPECT_EQ(ex->heading->GetLabel(), " ");
+    EXPECT_EQ(ShownStage(ex), 1);
+    EXPECT_EQ(ex->tries, 6);
+    EXPECT_EQ(Enabled(ex), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(Pressed(ex), "");
+    EXPECT_FALSE(ResetOffered(ex));
+    EXPECT_EQ(ex->hang->GetLabel(), ex->guess_word);
+    Settle();
+    ExpectFits(ex->hang, "mask after reset");
+    if (s.won) {
+        EXPECT_NE(ex->word, s.word);
+    }
+    // Letters from the last round count anew.
+    ASSERT_TRUE(Click(ex, s.steps.front().letter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ScriptedRound,
+    ::testing::Values(
+        Script{"GAME",
+               {{"B", {"G__E", Left(5), 2}},
+                {"G", {"G__E", Left(5), 2}},  // an end letter: no change
+                {"C", {"G__E", Left(4), 3}},
+                {"A", {"GA_E", Left(4), 3}},  // a hit leaves the text
+                {"M", {"GAME", "You have won!", 3}}},
+               true},
+        Script{"SOUND",
+               {{"Z", {"S___D", Left(5), 2}},
+                {"O", {"SO__D", Left(5), 2}},
+                {"D", {"SO__D", Left(5), 2}},
+                {"U", {"SOU_D", Left(5), 2}},
+                {"X", {"SOU_D", Left(4), 3}},
+                {"N", {"SOUND", "You have won!", 3}}},
+               true},
+        Script{"OWL",
+               {{"E", {"O_L", Left(5), 2}},
+                {"W", {"OWL", "You have won!", 2}}},
+               true},
+        Script{"OWL",
+               {{"L", {"O_L", "", 1}},
+                {"W", {"OWL", "You have won!", 1}}},
+               true},
+        Script{"OWL",
+               {{"A", {"O_L", Left(5), 2}},
+                {"B", {"O_L", Left(4), 3}},
+                {"C", {"O_L", Left(3), 4}},
+                {"O", {"O_L", Left(3), 4}},
+                {"D", {"O_L", Left(2), 5}},
+                {"E", {"O_L", Left(1), 6}},
+                {"F", {"O_L", "   Game Over!", 7}}},
+               false},
+        Script{"GAME",
+               {{"Z", {"G__E", Left(5), 2}},
+                {"Y", {"G__E", Left(4), 3}},
+                {"A", {"GA_E", Left(4), 3}},
+                {"X", {"GA_E", Left(3), 4}},
+                {"W", {"GA_E", Left(2), 5}},
+                {"V", {"GA_E", Left(1), 6}},
+                {"U", {"GA_E", "   Game Over!", 7}}},
+               false},
+        Script{"SOUND",
+               {{"A", {"S___D", Left(5), 2}},
+                {"B", {"S___D", Left(4), 3}},
+                {"C", {"S___D", Left(3), 4}},
+                {"E", {"S___D", Left(2), 5}},
+                {"F", {"S___D", Left(1), 6}},
+                {"G", {"S___D", "   Game Over!", 7}}},
+               false}));
+
+// Plays the round to a win or a loss by clicking through the window.
+void Win(Example* ex) {
+    const std::string word = ex->word;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i)
+        if (ex->buttons[word[i] - 'A']->IsEnabled()) {
+            ASSERT_TRUE(Click(ex, std::string(1, word[i])));
+        }
+    ASSERT_EQ(ex->heading->GetLabel(), "You have won!");
+}
+
+void Lose(Example* ex) {
+    const std::string misses = Misses(ex->word);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Click(ex, std::string(1, misses[i])));
+    ASSERT_EQ(ex->heading->GetLabel(), "   Game Over!");
+}
+
+TEST_F(Window, WonWordsStayOutUntilAllAreWon) {
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        engine().seed(seed);
+        w = words;
+        ex = Open();
+        std::set<std::string> won;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(won.count(ex->word), 0u) << ex->word << " drawn again";
+            won.insert(ex->word);
+            Win(ex);
+            ASSERT_TRUE(ClickReset(ex));
+        }
+        // The reset after the third win refilled the pool in list order.
+        EXPECT_EQ(w, words);
+        EXPECT_EQ(won.size(), 3u);
+        ex->Destroy();
+        ex = nullptr;
+    }
+}
+
+TEST_F(Window, LostWordCanComeStraightBack) {
+    ex = Open("OWL");
+    bool again = false;
+    for (int round = 0; round < 40 && !again; ++round) {
+        const std::string lost = ex->word;
+        Lose(ex);
+        EXPECT_EQ(w, words);
+        ASSERT_TRUE(ClickReset(ex));
+        again = ex->word == lost;
+    }
+    EXPECT_TRUE(again);
+}
+
+TEST_F(Window, WonWordIsNotDrawnNext) {
+    ex = Open("OWL");
+    Win(ex);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(ClickReset(ex));
+        EXPECT_NE(ex->word, "OWL");
+        Lose(ex);
+    }
+}
+
+// Many rounds of random clicks: the rules' invariants hold at every step,
+// and rounds leave no widgets behind.
+TEST_F(Window, LongGame) {
+    ex = Open();
+    std::mt19937 pick(7);
+    std::size_t children_after_first_end = 0;
+    int wins = 0;
+    int losses = 0;
+    for (int round = 0; round < 2000; ++round) {
+        while (!ResetOffered(ex)) {
+            const std::string enabled = Enabled(ex);
+            ASSERT_FALSE(enabled.empty());
+            const std::string letter(1, enabled[pick() % enabled.size()]);
+            ASSERT_TRUE(Click(ex, letter));
+            ASSERT_EQ(ex->guess_word.size(), ex->word.size());
+            ASSERT_EQ(ex->guess_word.front(), ex->word.front());
+            ASSERT_EQ(ex->guess_word.back(), ex->word.back());
+            for (std::size_t i = 0; i < ex->word.size(); ++i)
+                ASSERT_TRUE(ex->guess_word[i] == '_' ||
+                            ex->guess_word[i] == ex->word[i]);
+            ASSERT_GE(ex->tries, 0);
+            ASSERT_LE(ex->tries, 6);
+            ASSERT_EQ(ex->hang->GetLabel(), ex->guess_word);
+            std::set<std::string> pool(w.begin(), w.end());
+            ASSERT_EQ(pool.size(), w.size()) << "a word twice in the pool";
+        }
+        if (ex->tries == 0) {
+            ++losses;
+        } else {
+            ++wins;
+        }
+        if (round == 0) children_after_first_end = ex->pnl->GetChildren().size();
+        ASSERT_TRUE(ClickReset(ex));
+    }
+    EXPECT_EQ(ex->pnl->GetChildren().size(), children_after_first_end);
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+}
+
+// A folder whose pictures are partly broken: the game still plays to the
+// end and resets, and each failure is logged with the file's name.
+TEST_F(Window, BrokenPicturesDoNotStopTheGame) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("hangman-broken-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* file : stage_files)
+        fs::copy_file(here / file, dir / file,
+                      fs::copy_options::overwrite_existing);
+    fs::remove(dir / "2head_small.png");
+    std::ofstream(dir / "3body_small.png", std::ios::trunc).close();
+    const auto size = fs::file_size(dir / "4handleft_small.png");
+    fs::resize_file(dir / "4handleft_small.png", size / 2);
+    fs::current_path(dir);
+
+    {
+        LogCapture log;
+        ex = Open("OWL");
+        const std::string misses = "ABCDEF";
+        const int want[] = {0, 0, 0, 5, 6, 7};  // 0: nothing shown
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(Click(ex, std::string(1, misses[i])));
+            EXPECT_EQ(ShownStage(ex), want[i]) << "miss " << i + 1;
+        }
+        EXPECT_EQ(ex->heading->GetLabel(), "   Game Over!");
+        EXPECT_TRUE(ResetOffered(ex));
+        ASSERT_TRUE(ClickReset(ex));
+        EXPECT_EQ(ShownStage(ex), 1);
+        EXPECT_EQ(Enabled(ex).size(), 26u);
+        for (const char* file : {"2head_small.png", "3body_small.png",
+                                 "4handleft_small.png"})
+            EXPECT_NE(log.text.find(file), std::string::npos)
+                << file << " not named in:\n" << log.text;
+    }
+    fs::current_path(here);
+    fs::remove_all(dir);
+}
+
+// From an empty folder the window comes up with no picture at all and is
+// still played and reset.
+TEST_F(Window, NoPicturesAtAll) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("hangman-empty-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    {
+        LogCapture log;
+        ex = Open("GAME");
+        EXPECT_EQ(ShownStage(ex), 0);
+        Lose(ex);
+        EXPECT_EQ(ShownStage(ex), 0);
+        ASSERT_TRUE(ClickReset(ex));
+        EXPECT_EQ(ShownStage(ex), 0);
+        EXPECT_NE(log.text.find("1hang_small.png"), std::string::npos);
+    }
+    fs::current_path(here);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit: no display?\n");
+        return 1;
+    }
+    PrepareToolkit();
+    // A toolkit assertion fails the test instead of opening a dialog.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE() << "toolkit assertion " << cond << " in " << func
+                      << " at " << file << ":" << line << ": " << msg;
+    });
+    // Yield needs an active event loop; the tests stand in for MainLoop.
+    wxGUIEventLoop loop;
+    wxEventLoopBase::SetActive(&loop);
+    const int result = RUN_ALL_TESTS();
+    wxEventLoopBase::SetActive(nullptr);
+    wxEntryCleanup();
+    return result;
+}
