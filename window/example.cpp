@@ -2,6 +2,10 @@
 
 #include "stage_files.h"
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 const wxSize window_size(600, 480);
@@ -21,6 +25,18 @@ const int row_end_2 = 21;
 // neighbouring underscores touch and several hidden letters read as one
 // long dash; the gap keeps each one a stroke of its own.
 const int mask_spacing = 5 * 1024;
+
+// Spaces the characters of a text apart without changing the text itself,
+// which is what a screen reader reads. Markup would do the same, but the
+// toolkit takes an underscore in markup for a mnemonic and hides it.
+void SpaceCharacters(wxStaticText* text) {
+#ifdef __WXGTK__
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(mask_spacing));
+    gtk_label_set_attributes(GTK_LABEL(text->GetHandle()), attrs);
+    pango_attr_list_unref(attrs);
+#endif
+}
 
 // A static text keeps the size it had when created and is not resized for a
 // new font. Worse, until the window has been laid out once the toolkit still
@@ -71,6 +87,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 
     hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
     hang->SetFont(font);
+    SpaceCharacters(hang);
     ShowMask();
 
     int column = 0;
@@ -110,9 +127,7 @@ void Example::ShowStage(int stage) {
 }
 
 void Example::ShowMask() {
-    // The markup only spaces the characters; the text stays the mask.
-    hang->SetLabelMarkup(wxString::Format(
-        "<span letter-spacing=\"%d\">%s</span>", mask_spacing, guess_word));
+    hang->SetLabel(guess_word);
     FitText(hang);
 }
 
