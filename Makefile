@@ -44,6 +44,10 @@ package: deps
 	cd build-deb && cpack -G DEB
 	@ls build-deb/*.deb
 
+# Start-up, memory and click costs against their targets (not a test).
+bench: build
+	/usr/bin/python3 bench/run.py $(BUILD) pictures
+
 pictures: build
 	cmake --build $(BUILD) -t pictures
 

@@ -43,7 +43,7 @@ struct Round {
     int n = 2;      // letters shown from the start: the first and the last
     int sz = 0;     // letters hidden at the start
     int tries = 6;  // misses still allowed
-    std::string guess_word;  // the mask: revealed letters and '_'
+    std::string guess_word;               // the mask: revealed letters and '_'
     std::map<std::string, bool> pressed;  // letters guessed this round
 
     // Starts a round on a word from DrawWord().

@@ -105,9 +105,10 @@ class Game:
               "%s: stage %d should be on screen; differences %s" % (at, stage, diffs))
         return shot
 
-    def expect_round_start(self, at):
+    def expect_round_start(self, at, heading=" "):
+        """A round's start: after a reset the status line holds one space."""
         v = self.read()
-        check(self.heading in ("", " "), "%s: status %r" % (at, self.heading))
+        check(self.heading == heading, "%s: status %r" % (at, self.heading))
         check(all(b.enabled and not b.pressed for b in v.letters),
               "%s: all letters enabled and released" % at)
         check(v.reset() is None, "%s: no Reset button on show" % at)
@@ -163,9 +164,7 @@ def open_checked(desk, args, env=None):
         b = v.letter(letter)
         check(v.at(b) == keyboard_position(i) and b.rect[2:] == (30, 30),
               "button %s at %s size %s" % (letter, v.at(b), b.rect[2:]))
-    v.label_at(HEADING_POS)
-    check(g.heading == "", "status line empty at start")
-    g.expect_round_start("start")
+    g.expect_round_start("start", heading="")
     return g
 
 

@@ -1,11 +1,11 @@
+#include "rules/rules.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "rules/rules.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ TEST_F(Rules, DataIsFixed) {
 
 TEST_F(Rules, StartRoundShowsOnlyTheEnds) {
     const std::map<std::string, std::string> masks = {
-        {"GAME", "G__E"}, {"SOUND", "S___D"}, {"OWL", "O_L"},
+        {"GAME", "G__E"},
+        {"SOUND", "S___D"},
+        {"OWL", "O_L"},
         // An end letter that also stands inside stays hidden there.
         {"ALPACA", "A____A"}};
     for (const auto& [word, mask] : masks) {
@@ -79,18 +81,18 @@ TEST_P(RoundTable, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, RoundTable,
-    ::testing::Values(
-        Play{"OWL", "", "O_L", 6, Outcome::playing},
-        Play{"OWL", "W", "OWL", 6, Outcome::won},
-        Play{"OWL", "EW", "OWL", 5, Outcome::won},
-        Play{"OWL", "OL", "O_L", 6, Outcome::playing},  // ends are hits
-        Play{"GAME", "XYZAM", "GAME", 3, Outcome::won},
-        Play{"GAME", "BCDFHI", "G__E", 0, Outcome::lost},
-        Play{"GAME", "BCDFHAI", "GA_E", 0, Outcome::lost},
-        Play{"SOUND", "OUN", "SOUND", 6, Outcome::won},
-        Play{"SOUND", "QOQQU", "SOU_D", 5, Outcome::playing},
-        Play{"SOUND", "ABCEFG", "S___D", 0, Outcome::lost},
-        Play{"ALPACA", "A", "A__A_A", 6, Outcome::playing}));
+    ::testing::Values(Play{"OWL", "", "O_L", 6, Outcome::playing},
+                      Play{"OWL", "W", "OWL", 6, Outcome::won},
+                      Play{"OWL", "EW", "OWL", 5, Outcome::won},
+                      Play{"OWL", "OL", "O_L", 6,
+                           Outcome::playing},  // ends are hits
+                      Play{"GAME", "XYZAM", "GAME", 3, Outcome::won},
+                      Play{"GAME", "BCDFHI", "G__E", 0, Outcome::lost},
+                      Play{"GAME", "BCDFHAI", "GA_E", 0, Outcome::lost},
+                      Play{"SOUND", "OUN", "SOUND", 6, Outcome::won},
+                      Play{"SOUND", "QOQQU", "SOU_D", 5, Outcome::playing},
+                      Play{"SOUND", "ABCEFG", "S___D", 0, Outcome::lost},
+                      Play{"ALPACA", "A", "A__A_A", 6, Outcome::playing}));
 
 TEST_F(Rules, GuessReportsWhatHappened) {
     Round r;

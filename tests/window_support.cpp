@@ -36,8 +36,8 @@ bool SameImage(const wxImage& a, const wxImage& b) {
     if (!std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData()))
         return false;
     if (a.HasAlpha() != b.HasAlpha()) return false;
-    return !a.HasAlpha() || std::equal(a.GetAlpha(), a.GetAlpha() + n,
-                                       b.GetAlpha());
+    return !a.HasAlpha() ||
+           std::equal(a.GetAlpha(), a.GetAlpha() + n, b.GetAlpha());
 }
 
 }  // namespace
@@ -56,8 +56,7 @@ bool SameImage(const wxImage& a, const wxImage& b) {
 }
 
 ::testing::AssertionResult ClickReset(Example* ex) {
-    if (ex->rbtn == nullptr || !ex->rbtn->IsShown() ||
-        !ex->rbtn->IsEnabled())
+    if (ex->rbtn == nullptr || !ex->rbtn->IsShown() || !ex->rbtn->IsEnabled())
         return ::testing::AssertionFailure() << "no Reset button to click";
     wxCommandEvent event(wxEVT_BUTTON, ex->rbtn->GetId());
     event.SetEventObject(ex->rbtn);

@@ -225,12 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"N", {"SOUND", "You have won!", 3}}},
                true},
         Script{"OWL",
-               {{"E", {"O_L", Left(5), 2}},
-                {"W", {"OWL", "You have won!", 2}}},
+               {{"E", {"O_L", Left(5), 2}}, {"W", {"OWL", "You have won!", 2}}},
                true},
         Script{"OWL",
-               {{"L", {"O_L", "", 1}},
-                {"W", {"OWL", "You have won!", 1}}},
+               {{"L", {"O_L", "", 1}}, {"W", {"OWL", "You have won!", 1}}},
                true},
         Script{"OWL",
                {{"A", {"O_L", Left(5), 2}},
@@ -350,7 +348,8 @@ TEST_F(Window, LongGame) {
         } else {
             ++wins;
         }
-        if (round == 0) children_after_first_end = ex->pnl->GetChildren().size();
+        if (round == 0)
+            children_after_first_end = ex->pnl->GetChildren().size();
         ASSERT_TRUE(ClickReset(ex));
     }
     EXPECT_EQ(ex->pnl->GetChildren().size(), children_after_first_end);
@@ -389,10 +388,11 @@ TEST_F(Window, BrokenPicturesDoNotStopTheGame) {
         ASSERT_TRUE(ClickReset(ex));
         EXPECT_EQ(ShownStage(ex), 1);
         EXPECT_EQ(Enabled(ex).size(), 26u);
-        for (const char* file : {"2head_small.png", "3body_small.png",
-                                 "4handleft_small.png"})
+        for (const char* file :
+             {"2head_small.png", "3body_small.png", "4handleft_small.png"})
             EXPECT_NE(log.text.find(file), std::string::npos)
-                << file << " not named in:\n" << log.text;
+                << file << " not named in:\n"
+                << log.text;
     }
     fs::current_path(here);
     fs::remove_all(dir);

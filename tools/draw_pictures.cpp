@@ -111,8 +111,8 @@ bool WritePng(int stage, int w, int h, const std::string& path) {
     cairo_t* cr = cairo_create(s);
     Stage(cr, stage, w, h);
     cairo_destroy(cr);
-    const bool ok = cairo_surface_write_to_png(s, path.c_str()) ==
-                    CAIRO_STATUS_SUCCESS;
+    const bool ok =
+        cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return ok;

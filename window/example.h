@@ -2,8 +2,8 @@
 // two handlers that play a round and start the next.
 #pragma once
 
-#include <wx/wx.h>
 #include <wx/tglbtn.h>
+#include <wx/wx.h>
 
 #include <string>
 #include <vector>

@@ -1,0 +1,94 @@
+// In-process costs of the game window: the time of one letter click
+// (Check) for a hit and for a counted miss, and the memory over many rounds.
+//
+//   click_bench ROUNDS
+//
+// Run with the pictures folder as the working directory, on a display.
+// Prints lines of "name value".
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/window_support.h"
+
+namespace {
+
+long PssKib() {
+    std::ifstream f("/proc/self/smaps_rollup");
+    std::string key;
+    while (f >> key) {
+        if (key == "Pss:") {
+            long v;
+            f >> v;
+            return v;
+        }
+        f.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) return 1;
+    PrepareToolkit();
+    wxGUIEventLoop loop;
+    wxEventLoopBase::SetActive(&loop);
+
+    Example* ex = Open();
+    std::mt19937 pick(1);
+    std::vector<double> hits, misses;
+    long pss_first = 0;
+    long pss_warm = 0;
+    for (int round = 0; round < rounds; ++round) {
+        while (!ex->rbtn || !ex->rbtn->IsShown()) {
+            const std::string enabled = Enabled(ex);
+            const std::string letter(1, enabled[pick() % enabled.size()]);
+            const int tries = ex->tries;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!Click(ex, letter)) return 1;
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - t0;
+            if (ex->word.find(letter) != std::string::npos)
+                hits.push_back(took.count());
+            else if (ex->tries < tries)
+                misses.push_back(took.count());
+        }
+        Settle(1);
+        if (round == 0 || round == 19) {
+            Settle();
+            (round == 0 ? pss_first : pss_warm) = PssKib();
+        }
+        if (!ClickReset(ex)) return 1;
+    }
+    Settle();
+    const long pss_last = PssKib();
+    std::printf("hit_median_ms %.4f\n", Percentile(hits, 0.5));
+    std::printf("hit_p99_ms %.4f\n", Percentile(hits, 0.99));
+    std::printf("miss_median_ms %.4f\n", Percentile(misses, 0.5));
+    std::printf("miss_p99_ms %.4f\n", Percentile(misses, 0.99));
+    std::printf("clicks %zu\n", hits.size() + misses.size());
+    std::printf("pss_first_round_kib %ld\n", pss_first);
+    std::printf("pss_round_20_kib %ld\n", pss_warm);
+    std::printf("pss_last_round_kib %ld\n", pss_last);
+    ex->Destroy();
+    Settle();
+    wxEventLoopBase::SetActive(nullptr);
+    wxEntryCleanup();
+    return 0;
+}
