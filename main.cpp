@@ -11,4 +11,10 @@ public:
     }
 };
 
-wxIMPLEMENT_APP(App);
+int main(int argc, char** argv) {
+    // The application object lives for the whole run; the toolkit deletes
+    // it when the event loop has ended.
+    App* ex = new App;
+    wxApp::SetInstance(ex);
+    return wxEntry(argc, argv);
+}

@@ -2,6 +2,8 @@
 its own, the game as its own process, real clicks through XTest (xdotool),
 screenshots, and the widget tree read over the accessibility bus."""
 
+import ctypes
+import ctypes.util
 import os
 import signal
 import subprocess
@@ -106,6 +108,29 @@ class Desktop:
         # Park the pointer away from the widgets so no hover tint stays.
         self.run(["xdotool", "mousemove", "--sync", "1", "1"])
 
+    def close_window(self, window):
+        """Asks a window to close, as a window manager's close button does
+        (WM_DELETE_WINDOW); there is no window manager here to do it."""
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                 ctypes.c_long, ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        d = x.XOpenDisplay(self.display.encode())
+        check(d, "cannot open the display")
+        event = _XEvent()
+        m = event.xclient
+        m.type = 33  # ClientMessage
+        m.window = int(window)
+        m.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+        m.format = 32
+        m.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+        m.data[1] = 0  # CurrentTime
+        x.XSendEvent(d, int(window), 0, 0, ctypes.byref(event))
+        x.XCloseDisplay(d)
+
     def screenshot(self, path=None):
         png = subprocess.run(["import", "-display", self.display, "-window",
                               "root", "png:-"], env=self.env, check=True,
@@ -115,6 +140,17 @@ class Desktop:
                 f.write(png)
         import io
         return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 class Widget:

@@ -230,6 +230,14 @@ def scenario_play(desk, args):
         g.expect_round_start("after round %d" % rounds)
     check(g.proc.poll() is None, "the game is still running")
 
+    # Closing the window ends the program.
+    desk.close_window(g.xid)
+    try:
+        code = g.proc.wait(timeout=10)
+    except Exception:
+        raise desktop.Failure("the program did not end when its window closed")
+    check(code == 0, "the program ended with %d" % code)
+
 
 def scenario_dark(desk, args):
     g = open_checked(desk, args, {"GTK_THEME": "Adwaita:dark"})

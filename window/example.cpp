@@ -58,9 +58,9 @@ public:
     }
 };
 
-}  // namespace
-
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
+
+}  // namespace
 
 void PrepareToolkit() {
     // The first picture is loaded while the window is built.
@@ -83,7 +83,6 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 
     heading = new wxStaticText(pnl, wxID_ANY, "", heading_pos);
     heading->SetFont(font);
-    FitText(heading);
 
     hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
     hang->SetFont(font);

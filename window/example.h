@@ -10,10 +10,6 @@
 
 #include "rules/rules.h"
 
-// The picture file of stage 1 (tries 6) to 7 (tries 0), opened by bare name
-// from the working directory.
-const char* stage_file(int stage);
-
 // Sets up what the window needs of the toolkit before it is built.
 void PrepareToolkit();
 
@@ -39,6 +35,7 @@ public:
     wxButton* rbtn = nullptr;
 
 private:
+    // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
     void ShowMask();
     void SetHeading(const wxString& text);
