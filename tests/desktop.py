@@ -37,14 +37,16 @@ def wait_for(what, probe, timeout=10.0, interval=0.05):
 
 
 class Desktop:
-    """An Xvfb server with no window manager, and what runs on it."""
+    """An Xvfb server with no window manager, and what runs on it. It never
+    resets: a reset when the last client leaves would refuse the next
+    program that connects while it runs."""
 
     def __init__(self):
         self.procs = []
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write)
