@@ -148,6 +148,10 @@ class Game:
         ratio, ink, ground = screen.stroke_contrast(shot, self.view.icons[0].rect)
         check(ratio >= 3.0, "%s: picture strokes at %.2f:1 (ink %s on %s)"
               % (at, ratio, ink, ground))
+        window = self.background(shot)
+        print("%s: strokes %.1f:1 against the picture's ground %s; ground "
+              "%.1f:1 against the window %s" % (at, ratio, ground,
+                                              screen.contrast(ground, window), window))
         return ratio
 
 
