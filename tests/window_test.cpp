@@ -357,68 +357,74 @@ TEST_F(Window, LongGame) {
     EXPECT_GT(losses, 0);
 }
 
+// A folder of its own as the working directory for one test; the tree's
+// pictures are copied in as named. Undone on every way out of the test.
+class PictureFolder {
+public:
+    explicit PictureFolder(const std::string& name, bool with_pictures = false)
+        : here_(std::filesystem::current_path()),
+          dir_(std::filesystem::temp_directory_path() /
+               (name + "-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(dir_);
+        if (with_pictures)
+            for (const char* file : stage_files)
+                std::filesystem::copy_file(
+                    here_ / file, dir_ / file,
+                    std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(dir_);
+    }
+    ~PictureFolder() {
+        std::filesystem::current_path(here_);
+        std::filesystem::remove_all(dir_);
+    }
+
+private:
+    std::filesystem::path here_;
+    std::filesystem::path dir_;
+};
+
 // A folder whose pictures are partly broken: the game still plays to the
 // end and resets, and each failure is logged with the file's name.
 TEST_F(Window, BrokenPicturesDoNotStopTheGame) {
     namespace fs = std::filesystem;
-    const fs::path here = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() /
-                         ("hangman-broken-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* file : stage_files)
-        fs::copy_file(here / file, dir / file,
-                      fs::copy_options::overwrite_existing);
-    fs::remove(dir / "2head_small.png");
-    std::ofstream(dir / "3body_small.png", std::ios::trunc).close();
-    const auto size = fs::file_size(dir / "4handleft_small.png");
-    fs::resize_file(dir / "4handleft_small.png", size / 2);
-    fs::current_path(dir);
+    PictureFolder folder("hangman-broken", true);
+    fs::remove("2head_small.png");
+    std::ofstream("3body_small.png", std::ios::trunc).close();
+    fs::resize_file("4handleft_small.png",
+                    fs::file_size("4handleft_small.png") / 2);
 
-    {
-        LogCapture log;
-        ex = Open("OWL");
-        const std::string misses = "ABCDEF";
-        const int want[] = {0, 0, 0, 5, 6, 7};  // 0: nothing shown
-        for (int i = 0; i < 6; ++i) {
-            ASSERT_TRUE(Click(ex, std::string(1, misses[i])));
-            EXPECT_EQ(ShownStage(ex), want[i]) << "miss " << i + 1;
-        }
-        EXPECT_EQ(ex->heading->GetLabel(), "   Game Over!");
-        EXPECT_TRUE(ResetOffered(ex));
-        ASSERT_TRUE(ClickReset(ex));
-        EXPECT_EQ(ShownStage(ex), 1);
-        EXPECT_EQ(Enabled(ex).size(), 26u);
-        for (const char* file :
-             {"2head_small.png", "3body_small.png", "4handleft_small.png"})
-            EXPECT_NE(log.text.find(file), std::string::npos)
-                << file << " not named in:\n"
-                << log.text;
+    LogCapture log;
+    ex = Open("OWL");
+    const std::string misses = "ABCDEF";
+    const int want[] = {0, 0, 0, 5, 6, 7};  // 0: nothing shown
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(Click(ex, std::string(1, misses[i])));
+        EXPECT_EQ(ShownStage(ex), want[i]) << "miss " << i + 1;
     }
-    fs::current_path(here);
-    fs::remove_all(dir);
+    EXPECT_EQ(ex->heading->GetLabel(), "   Game Over!");
+    EXPECT_TRUE(ResetOffered(ex));
+    ASSERT_TRUE(ClickReset(ex));
+    EXPECT_EQ(ShownStage(ex), 1);
+    EXPECT_EQ(Enabled(ex).size(), 26u);
+    for (const char* file :
+         {"2head_small.png", "3body_small.png", "4handleft_small.png"})
+        EXPECT_NE(log.text.find(file), std::string::npos)
+            << file << " not named in:\n"
+            << log.text;
 }
 
 // From an empty folder the window comes up with no picture at all and is
 // still played and reset.
 TEST_F(Window, NoPicturesAtAll) {
-    namespace fs = std::filesystem;
-    const fs::path here = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() /
-                         ("hangman-empty-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    {
-        LogCapture log;
-        ex = Open("GAME");
-        EXPECT_EQ(ShownStage(ex), 0);
-        Lose(ex);
-        EXPECT_EQ(ShownStage(ex), 0);
-        ASSERT_TRUE(ClickReset(ex));
-        EXPECT_EQ(ShownStage(ex), 0);
-        EXPECT_NE(log.text.find("1hang_small.png"), std::string::npos);
-    }
-    fs::current_path(here);
-    fs::remove_all(dir);
+    PictureFolder folder("hangman-empty");
+    LogCapture log;
+    ex = Open("GAME");
+    EXPECT_EQ(ShownStage(ex), 0);
+    Lose(ex);
+    EXPECT_EQ(ShownStage(ex), 0);
+    ASSERT_TRUE(ClickReset(ex));
+    EXPECT_EQ(ShownStage(ex), 0);
+    EXPECT_NE(log.text.find("1hang_small.png"), std::string::npos);
 }
 
 }  // namespace
