@@ -14,6 +14,7 @@ const wxPoint heading_pos(200, 390);
 const wxPoint hang_pos(220, 10);
 const wxPoint rbtn_pos(250, 75);
 const wxSize letter_size(30, 30);
+const int font_points = 26;
 const int keyboard_x = 80;
 const int keyboard_y = 120;
 const int row_step = 35;
@@ -74,7 +75,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
                  const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style) {
     StartRound();
-    font = wxFont(26, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_ITALIC,
+    font = wxFont(font_points, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_ITALIC,
                   wxFONTWEIGHT_NORMAL);
     pnl = new wxPanel(this);
 
