@@ -101,7 +101,8 @@ class Game:
             with Image.open(os.path.join(self.pictures, STAGES[s - 1])) as f:
                 diffs.append(screen.picture_difference(shot, icon.rect, f, bg))
         best = min(range(7), key=lambda i: diffs[i]) + 1
-        check(diffs[stage - 1] <= 2 and best == stage,
+        # One level of difference is the rounding of the alpha blend.
+        check(diffs[stage - 1] <= 1 and best == stage,
               "%s: stage %d should be on screen; differences %s" % (at, stage, diffs))
         return shot
 
