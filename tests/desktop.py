@@ -4,6 +4,7 @@ screenshots, and the widget tree read over the accessibility bus."""
 
 import ctypes
 import ctypes.util
+import io
 import os
 import signal
 import subprocess
@@ -140,7 +141,6 @@ class Desktop:
         if path:
             with open(path, "wb") as f:
                 f.write(png)
-        import io
         return Image.open(io.BytesIO(png)).convert("RGB")
 
 

@@ -9,6 +9,7 @@ same checks of readability under the dark theme, first and lost round),
 broken (started from an empty folder and with a truncated picture).
 Run it inside a private session bus (dbus-run-session)."""
 
+import argparse
 import os
 import shutil
 import signal
@@ -285,7 +286,6 @@ def scenario_broken(desk, args):
 
 
 def main():
-    import argparse
     p = argparse.ArgumentParser()
     p.add_argument("binary")
     p.add_argument("pictures")
