@@ -7,33 +7,18 @@
 // Prints lines of "name value".
 
 #include <gtest/gtest.h>
-#include <wx/evtloop.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pss.h"
 #include "tests/window_support.h"
 
 namespace {
-
-long PssKib() {
-    std::ifstream f("/proc/self/smaps_rollup");
-    std::string key;
-    while (f >> key) {
-        if (key == "Pss:") {
-            long v;
-            f >> v;
-            return v;
-        }
-        f.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -44,11 +29,8 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) return 1;
-    PrepareToolkit();
-    wxGUIEventLoop loop;
-    wxEventLoopBase::SetActive(&loop);
+    Toolkit toolkit(argc, argv);
+    if (!toolkit.ok) return 1;
 
     Example* ex = Open();
     std::mt19937 pick(1);
@@ -88,7 +70,5 @@ int main(int argc, char** argv) {
     std::printf("pss_last_round_kib %ld\n", pss_last);
     ex->Destroy();
     Settle();
-    wxEventLoopBase::SetActive(nullptr);
-    wxEntryCleanup();
     return 0;
 }

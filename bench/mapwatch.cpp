@@ -16,8 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+
+#include "pss.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ bool HasTitle(Display* d, Window w, const char* title) {
         XFree(name);
     }
     return same;
-}
-
-long PssKib(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    long value = -1;
-    while (f >> key) {
-        if (key == "Pss:") {
-            f >> value;
-            break;
-        }
-        f.ignore(1 << 12, '\n');
-    }
-    return value;
 }
 
 }  // namespace
@@ -94,7 +81,7 @@ int main(int argc, char** argv) {
     // Let the first paint and the queued start-up work finish.
     alarm(0);
     usleep(500 * 1000);
-    const long pss = PssKib(pid);
+    const long pss = PssKib(std::to_string(pid));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     std::printf("%.4f %ld\n", mapped - start, pss);

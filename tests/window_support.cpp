@@ -1,11 +1,28 @@
 #include "window_support.h"
 
-#include <wx/evtloop.h>
 #include <wx/tglbtn.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "window/stage_files.h"
+
+Toolkit::Toolkit(int& argc, char** argv) {
+    wxApp::SetInstance(new wxApp);
+    ok = wxEntryStart(argc, argv);
+    if (!ok) {
+        std::fprintf(stderr, "cannot start the toolkit: no display?\n");
+        return;
+    }
+    PrepareToolkit();
+    wxEventLoopBase::SetActive(&loop_);
+}
+
+Toolkit::~Toolkit() {
+    if (!ok) return;
+    wxEventLoopBase::SetActive(nullptr);
+    wxEntryCleanup();
+}
 
 void Settle(int rounds) {
     for (int i = 0; i < rounds; ++i) {

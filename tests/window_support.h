@@ -3,12 +3,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/wx.h>
 
 #include <string>
 #include <vector>
 
 #include "window/example.h"
+
+// The toolkit started once for a process that drives windows itself, in
+// place of an application's MainLoop. `ok` is false without a display.
+class Toolkit {
+public:
+    Toolkit(int& argc, char** argv);
+    ~Toolkit();
+    bool ok = false;
+
+private:
+    // Yield needs an active event loop.
+    wxGUIEventLoop loop_;
+};
 
 // Lets the toolkit lay out, paint and run queued calls.
 void Settle(int rounds = 10);

@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <wx/evtloop.h>
-#include <wx/filename.h>
 #include <wx/tglbtn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -431,23 +428,13 @@ TEST_F(Window, NoPicturesAtAll) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: no display?\n");
-        return 1;
-    }
-    PrepareToolkit();
+    Toolkit toolkit(argc, argv);
+    if (!toolkit.ok) return 1;
     // A toolkit assertion fails the test instead of opening a dialog.
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                           const wxString& cond, const wxString& msg) {
         ADD_FAILURE() << "toolkit assertion " << cond << " in " << func
                       << " at " << file << ":" << line << ": " << msg;
     });
-    // Yield needs an active event loop; the tests stand in for MainLoop.
-    wxGUIEventLoop loop;
-    wxEventLoopBase::SetActive(&loop);
-    const int result = RUN_ALL_TESTS();
-    wxEventLoopBase::SetActive(nullptr);
-    wxEntryCleanup();
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -88,7 +88,6 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
     hang->SetFont(font);
     SpaceCharacters(hang);
-    ShowMask();
 
     int column = 0;
     int y = keyboard_y;
