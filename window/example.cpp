@@ -4,6 +4,7 @@
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #endif
 
 namespace {
@@ -47,14 +48,31 @@ void FitText(wxStaticText* text) {
     text->SetSize(text->GetBestSize());
 }
 
-// A letter key. At 30 x 30 the theme's button padding leaves no room for the
-// label and the key shows blank, so the padding goes.
+// At 30 x 30 the theme's button padding leaves no room for the label and a
+// letter key shows blank, so the keys go without it. One rule for the whole
+// screen matches them by name, rather than a style sheet parsed and attached
+// to each of the 26 keys.
+const char* const letter_key_name = "letter";
+
+void StyleLetterKeys() {
+#ifdef __WXGTK3__
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        css, "#letter { padding: 0; min-width: 0; min-height: 0; }", -1,
+        nullptr);
+    gtk_style_context_add_provider_for_screen(
+        gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+#endif
+}
+
 class LetterButton : public wxToggleButton {
 public:
     LetterButton(wxWindow* parent, const wxString& letter, const wxPoint& pos)
         : wxToggleButton(parent, wxID_ANY, letter, pos, letter_size) {
 #ifdef __WXGTK3__
-        GTKApplyCssStyle("* { padding: 0; min-width: 0; min-height: 0; }");
+        gtk_widget_set_name(GetHandle(), letter_key_name);
 #endif
     }
 };
@@ -64,6 +82,14 @@ const char* stage_file(int stage) { return stage_files[stage - 1]; }
 }  // namespace
 
 void PrepareToolkit() {
+#ifdef __WXGTK__
+    // The font system spends several milliseconds reading its configuration
+    // before the first text can be measured. Asking for its font map now
+    // starts that on a thread of its own while the toolkit loads its theme
+    // for the window, instead of in the middle of building it.
+    pango_cairo_font_map_get_default();
+#endif
+    StyleLetterKeys();
     // The first picture is loaded while the window is built.
     wxImage::AddHandler(new wxPNGHandler);
     // A picture that fails to load is reported on standard error: the
