@@ -34,7 +34,11 @@ int main(int argc, char** argv) {
 
     Example* ex = Open();
     std::mt19937 pick(1);
-    std::vector<double> hits, misses;
+    // The timings are kept in room made (and touched) before the first
+    // measure of memory, so that their growth is not taken for the game's.
+    const std::size_t most = static_cast<std::size_t>(rounds) * alpha.size();
+    std::vector<double> hits(most), misses(most);
+    std::size_t n_hits = 0, n_misses = 0;
     long pss_first = 0;
     long pss_warm = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -47,9 +51,9 @@ int main(int argc, char** argv) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - t0;
             if (ex->word.find(letter) != std::string::npos)
-                hits.push_back(took.count());
+                hits[n_hits++] = took.count();
             else if (ex->tries < tries)
-                misses.push_back(took.count());
+                misses[n_misses++] = took.count();
         }
         Settle(1);
         if (round == 0 || round == 19) {
@@ -60,11 +64,13 @@ int main(int argc, char** argv) {
     }
     Settle();
     const long pss_last = PssKib();
+    hits.resize(n_hits);
+    misses.resize(n_misses);
     std::printf("hit_median_ms %.4f\n", Percentile(hits, 0.5));
     std::printf("hit_p99_ms %.4f\n", Percentile(hits, 0.99));
     std::printf("miss_median_ms %.4f\n", Percentile(misses, 0.5));
     std::printf("miss_p99_ms %.4f\n", Percentile(misses, 0.99));
-    std::printf("clicks %zu\n", hits.size() + misses.size());
+    std::printf("clicks %zu\n", n_hits + n_misses);
     std::printf("pss_first_round_kib %ld\n", pss_first);
     std::printf("pss_round_20_kib %ld\n", pss_warm);
     std::printf("pss_last_round_kib %ld\n", pss_last);

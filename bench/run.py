@@ -27,7 +27,7 @@ def measure(desk, build, title, program, cwd):
 def main():
     build = os.path.abspath(sys.argv[1])
     pictures = os.path.abspath(sys.argv[2])
-    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 30
     game = os.path.join(build, "hangman")
     minimal = os.path.join(build, "bench", "minimal_frame")
     rows = []
@@ -45,7 +45,9 @@ def main():
 
     game_s = statistics.median(g[0] for g, _ in rows)
     min_s = statistics.median(m[0] for _, m in rows)
-    ratio = statistics.median(g[0] / m[0] for g, m in rows)
+    ratios = [g[0] / m[0] for g, m in rows]
+    ratio = statistics.median(ratios)
+    q1, _, q3 = statistics.quantiles(ratios, n=4)
     game_pss = statistics.median(g[1] for g, _ in rows)
     min_pss = statistics.median(m[1] for _, m in rows)
     growth = int(c["pss_last_round_kib"]) - int(c["pss_first_round_kib"])
@@ -61,6 +63,7 @@ def main():
     line("start-up, game (median)", "%.3f s" % game_s, "", True)
     line("start-up, minimal frame (median)", "%.3f s" % min_s, "", True)
     line("start-up ratio (median of pairs)", "%.3f" % ratio, "<= 1.25", ratio <= 1.25)
+    line("  middle half of the pairs", "%.3f to %.3f" % (q1, q3), "", True)
     line("Pss, game once mapped", "%.1f MiB" % (game_pss / 1024),
          "<= %.1f MiB" % ((min_pss + 6 * 1024) / 1024), game_pss <= min_pss + 6 * 1024)
     line("Pss, minimal frame once mapped", "%.1f MiB" % (min_pss / 1024), "", True)
