@@ -56,10 +56,10 @@ const char* const letter_key_name = "letter";
 
 void StyleLetterKeys() {
 #ifdef __WXGTK3__
+    const std::string rule = std::string("#") + letter_key_name +
+                             " { padding: 0; min-width: 0; min-height: 0; }";
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css, "#letter { padding: 0; min-width: 0; min-height: 0; }", -1,
-        nullptr);
+    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(
         gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
