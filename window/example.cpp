@@ -1,5 +1,7 @@
 #include "example.h"
 
+#include <wx/fontutil.h>
+
 #include "stage_files.h"
 
 #ifdef __WXGTK__
@@ -28,24 +30,28 @@ const int row_end_2 = 21;
 // long dash; the gap keeps each one a stroke of its own.
 const int mask_spacing = 5 * 1024;
 
-// Spaces the characters of a text apart without changing the text itself,
-// which is what a screen reader reads. Markup would do the same, but the
-// toolkit takes an underscore in markup for a mnemonic and hides it.
-void SpaceCharacters(wxStaticText* text) {
+// Gives a label its font, and spaces its characters apart by `spacing`
+// without changing the text itself, which is what a screen reader reads
+// (markup would do the same, but the toolkit takes an underscore in markup
+// for a mnemonic and hides it).
+//
+// The toolkit hands a font to GTK as a style rule, which GTK applies only at
+// the window's first layout. Until then the label is measured in the
+// default font, and where the first layout comes late, as it does whenever
+// a window manager maps the window, the label keeps that size and shows a
+// sliver of its text. The same font as an attribute of the label's text is
+// in force at once, so the label is measured in it from the start.
+void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0) {
 #ifdef __WXGTK__
     PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(mask_spacing));
+    pango_attr_list_insert(
+        attrs, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
+    if (spacing != 0)
+        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
     gtk_label_set_attributes(GTK_LABEL(text->GetHandle()), attrs);
     pango_attr_list_unref(attrs);
 #endif
-}
-
-// A static text keeps the size it had when created and is not resized for a
-// new font. Worse, until the window has been laid out once the toolkit still
-// measures it in the old font, so fitting must wait for the first layout.
-void FitText(wxStaticText* text) {
-    text->InvalidateBestSize();
-    text->SetSize(text->GetBestSize());
+    text->SetFont(font);
 }
 
 // At 30 x 30 the theme's button padding leaves no room for the label and a
@@ -76,6 +82,47 @@ public:
 #endif
     }
 };
+
+// The toolkit realizes a top-level window early, to learn the size of the
+// window manager's frame before it maps the window. GTK then never sends
+// the position that Centre() asked for: the window maps where it was
+// created, and a window manager leaves it in the top-left corner. Moved
+// before it is mapped, it maps where the toolkit meant it to be.
+void KeepPosition(wxTopLevelWindow* frame) {
+#ifdef __WXGTK__
+    GtkWidget* widget = frame->GetHandle();
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || gtk_widget_get_mapped(widget)) return;
+    const wxPoint pos = frame->GetPosition();
+    gdk_window_move(window, pos.x, pos.y);
+#endif
+}
+
+// Where GTK draws the title bar itself, as on Wayland, the toolkit counts
+// the window's invisible shadow as part of its outer size, so the window a
+// player sees comes out smaller than asked by the shadow's width (548 x 428
+// for 600 x 480), and the status line falls below its bottom edge. Sized
+// from the title bar's own height, the window shows at the outer size,
+// title bar included.
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer) {
+#ifdef __WXGTK3__
+    GtkWidget* bar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(frame->GetHandle()),
+        [](GtkWidget* child, gpointer found) {
+            GtkStyleContext* style = gtk_widget_get_style_context(child);
+            if (gtk_widget_get_visible(child) &&
+                gtk_style_context_has_class(style, GTK_STYLE_CLASS_TITLEBAR))
+                *static_cast<GtkWidget**>(found) = child;
+        },
+        &bar);
+    if (bar == nullptr) return;
+    // GTK gives the title bar its natural height for the window's width.
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(bar, outer.x, nullptr, &height);
+    frame->SetClientSize(outer.x, outer.y - height);
+#endif
+}
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
@@ -109,11 +156,10 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     img = new wxStaticBitmap(pnl, wxID_ANY, hangman, img_pos);
 
     heading = new wxStaticText(pnl, wxID_ANY, "", heading_pos);
-    heading->SetFont(font);
+    SetLabelFont(heading, font);
 
     hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
-    hang->SetFont(font);
-    SpaceCharacters(hang);
+    SetLabelFont(hang, font, mask_spacing);
 
     int column = 0;
     int y = keyboard_y;
@@ -129,10 +175,6 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     }
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
 
-    CallAfter([this] {
-        FitText(hang);
-        FitText(heading);
-    });
     InitUI();
 }
 
@@ -141,6 +183,8 @@ void Example::InitUI() {
     SetTitle("Hangman");
     Centre();
     Show(true);
+    KeepPosition(this);
+    FitUnderTitleBar(this, window_size);
 }
 
 void Example::ShowStage(int stage) {
@@ -151,24 +195,14 @@ void Example::ShowStage(int stage) {
     img->SetBitmap(hangman);
 }
 
-void Example::ShowMask() {
-    hang->SetLabel(guess_word);
-    FitText(hang);
-}
-
-void Example::SetHeading(const wxString& text) {
-    heading->SetLabel(text);
-    FitText(heading);
-}
-
 void Example::Check(wxCommandEvent& event) {
     auto* b = static_cast<wxToggleButton*>(event.GetEventObject());
     b->Disable();
     const Guess g = GuessLetter(b->GetLabel().Upper().ToStdString());
     if (g.hit) {
-        ShowMask();
+        hang->SetLabel(guess_word);
         if (g.outcome == Outcome::won) {
-            SetHeading("You have won!");
+            heading->SetLabel("You have won!");
             RemoveWonWord(word);
             EndRound();
         }
@@ -176,10 +210,10 @@ void Example::Check(wxCommandEvent& event) {
     }
     if (g.counted) ShowStage(7 - g.tries);
     if (g.outcome == Outcome::lost) {
-        SetHeading("   Game Over!");
+        heading->SetLabel("   Game Over!");
         EndRound();
     } else {
-        SetHeading(wxString::Format("You have %d tries left", g.tries));
+        heading->SetLabel(wxString::Format("You have %d tries left", g.tries));
     }
 }
 
@@ -203,8 +237,8 @@ void Example::Reset(wxCommandEvent&) {
         b->Enable();
         b->SetValue(false);
     }
-    SetHeading(" ");
-    ShowMask();
+    heading->SetLabel(" ");
+    hang->SetLabel(guess_word);
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();

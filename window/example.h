@@ -37,7 +37,5 @@ public:
 private:
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
-    void ShowMask();
-    void SetHeading(const wxString& text);
     void EndRound();
 };
