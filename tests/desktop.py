@@ -1,19 +1,27 @@
-"""A private desktop for driving the built game from outside: an X server of
-its own, the game as its own process, real clicks through XTest (xdotool),
+"""A private desktop for driving the built game from outside: a bare X
+server, one with a window manager, or a Wayland compositor, all of its own;
+the game as its own process, real clicks through XTest (xdotool),
 screenshots, and the widget tree read over the accessibility bus."""
 
 import ctypes
 import ctypes.util
 import io
 import os
+import re
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 import pyatspi
 from PIL import Image
 
+# The X server's screen. On Wayland the compositor's output is a window of
+# this size at the top-left of a larger X screen, so that the pointer can
+# leave it and come back (the compositor only sees motion after an enter).
 SCREEN = (1024, 768)
+KINDS = ("x", "openbox", "wayland")
 
 
 class Failure(AssertionError):
@@ -37,30 +45,110 @@ def wait_for(what, probe, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
-class Desktop:
-    """An Xvfb server with no window manager, and what runs on it. It never
-    resets: a reset when the last client leaves would refuse the next
-    program that connects while it runs."""
+def holds(what, probe, timeout=5.0):
+    """Runs probe() until it raises no Failure, for what the screen shows a
+    moment after the widgets say so (a repaint, a compositor's frame)."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            return probe()
+        except Failure:
+            if time.monotonic() > end:
+                raise
+        time.sleep(0.05)
 
-    def __init__(self):
+
+def _start_x(size):
+    """An Xvfb server on a display number it picks itself. It never resets:
+    a reset when the last client leaves would refuse the next program that
+    connects while it runs."""
+    read, write = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0",
+         "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
+        pass_fds=[write], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    check(number, "Xvfb did not report a display")
+    return proc, ":" + number
+
+
+class Desktop:
+    """A desktop of its own and what runs on it, of one of three kinds:
+    "x", a bare X server; "openbox", the same with a window manager, which
+    reparents the game's window into a frame and maps it later; "wayland",
+    a weston compositor nested in an X server, the game talking Wayland to
+    it, with real input reaching it through that X server."""
+
+    def __init__(self, kind="x"):
+        check(kind in KINDS, "no desktop %r" % kind)
+        self.kind = kind
         self.procs = []
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        check(number, "Xvfb did not report a display")
-        self.display = ":" + number
+        self.runtime = None
+        outer = SCREEN if kind != "wayland" else (SCREEN[0] + 200, SCREEN[1] + 200)
+        self.xvfb, self.display = _start_x(outer)
+        # What the test's own tools (xdotool, import) talk to.
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("NO_AT_BRIDGE", None)
         self.env.pop("GTK_THEME", None)
+        self.app_env = dict(self.env)
+        self.park = (1, 1)
+        self.output = (0, 0)
+        try:
+            getattr(self, "_start_" + kind)()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_x(self):
+        pass
+
+    def _start_openbox(self):
+        self.procs.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True))
+
+        def managing():
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                               env=self.env, capture_output=True, text=True)
+            return "window id" in r.stdout
+        wait_for("openbox to manage the screen", managing)
+
+    def _start_wayland(self):
+        self.runtime = tempfile.mkdtemp(prefix="hangman-wayland-")
+        os.chmod(self.runtime, 0o700)
+        socket = "hangman-%d" % os.getpid()
+        env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
+        self.procs.append(subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--socket=" + socket,
+             "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
+             "--height=%d" % SCREEN[1]],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True))
+        wait_for("weston's socket", lambda: os.path.exists(
+            os.path.join(self.runtime, socket)))
+        self.wayland_env = dict(env, WAYLAND_DISPLAY=socket)
+        self.wayland_env.pop("DISPLAY")
+        self.app_env = dict(self.wayland_env, GDK_BACKEND="wayland")
+        out = wait_for("weston's output window", lambda: subprocess.run(
+            ["xdotool", "search", "--class", "^Weston Compositor$"], env=self.env,
+            capture_output=True, text=True).stdout.split())
+        self.output = self.geometry(out[0])[:2]
+        # The pointer rests on weston's panel, above every window, so that
+        # the cursor weston draws never covers the game.
+        self.park = (self.output[0] + SCREEN[0] - 60, self.output[1] + 12)
+        # Weston sees the pointer move only once it has entered the output,
+        # so it comes in from outside first.
+        self.run(["xdotool", "mousemove", "--sync", str(SCREEN[0] + 100),
+                  str(SCREEN[1] + 100)])
+        self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
     def start(self, argv, cwd, env=None):
-        proc = subprocess.Popen(argv, cwd=cwd, env=dict(self.env, **(env or {})),
+        proc = subprocess.Popen(argv, cwd=cwd,
+                                env=dict(self.app_env, **(env or {})),
                                 stdin=subprocess.DEVNULL,
                                 start_new_session=True)
         self.procs.append(proc)
@@ -71,7 +159,8 @@ class Desktop:
                               capture_output=True, text=True, **kw).stdout
 
     def close(self):
-        for proc in self.procs + [self.xvfb]:
+        # The game first, the compositor or manager after it, the server last.
+        for proc in self.procs[::-1] + [self.xvfb]:
             if proc.poll() is None:
                 try:
                     os.killpg(proc.pid, signal.SIGTERM)
@@ -82,6 +171,8 @@ class Desktop:
                     except ProcessLookupError:
                         pass
                     proc.wait()
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -89,8 +180,13 @@ class Desktop:
     def __exit__(self, *exc):
         self.close()
 
-    def window(self, title):
-        """The X window id of the mapped top-level window with this title."""
+    def window(self, title, pid):
+        """The game's top-level window: its X window id on X, its view's
+        surface on Wayland."""
+        if self.kind == "wayland":
+            return wait_for("the %r window" % title,
+                            lambda: self._view(title, pid))
+
         def find():
             r = subprocess.run(["xdotool", "search", "--onlyvisible",
                                 "--name", "^%s$" % title],
@@ -99,21 +195,74 @@ class Desktop:
             return ids[0] if ids else None
         return wait_for("the %r window" % title, find)
 
+    def _view(self, title, pid):
+        """Where weston shows the program's window: its whole surface, shadow
+        included, and the part of it that is opaque, which GTK marks as the
+        window a player sees. In the output's coordinates."""
+        graph = subprocess.run(["weston-debug", "scene-graph"],
+                               env=self.wayland_env, capture_output=True,
+                               text=True, timeout=10).stdout
+        pair = r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)"
+        for block in graph.split("View ")[1:]:
+            head = block.splitlines()[0]
+            if "xdg_toplevel" not in head or "PID %d," % pid not in head:
+                continue
+            if "window '%s'" % title not in head:
+                continue
+            pos = re.search(r"position: " + pair, block)
+            opaque = re.search(r"\[opaque: " + pair + r"\]", block)
+            if not pos or not opaque:
+                return None
+            rect = lambda m: tuple(int(v) for v in m.groups())
+            x0, y0, x1, y1 = rect(pos)
+            o = rect(opaque)
+            return {"surface": (x0, y0, x1 - x0, y1 - y0),
+                    "visible": (o[0], o[1], o[2] - o[0], o[3] - o[1])}
+        return None
+
+    def origin(self, window):
+        """Where the coordinates that the accessibility bus gives for the
+        program's widgets start, on the X screen. On X they are already the
+        screen's; on Wayland a program knows only its own surface."""
+        if self.kind != "wayland":
+            return 0, 0
+        x, y = window["surface"][:2]
+        return self.output[0] + x, self.output[1] + y
+
+    def outer(self, window):
+        """(x, y, width, height) of the window as a player sees it, on the X
+        screen: with a window manager its frame; on Wayland the opaque part
+        of its surface, title bar included and its shadow left out."""
+        if self.kind == "wayland":
+            x, y, w, h = window["visible"]
+            return self.output[0] + x, self.output[1] + y, w, h
+        x, y, w, h = self.geometry(window)
+        if self.kind == "openbox":
+            out = self.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"])
+            left, right, top, bottom = [int(v) for v in
+                                        out.split("=")[1].split(",")]
+            return x - left, y - top, w + left + right, h + top + bottom
+        return x, y, w, h
+
     def geometry(self, window):
-        """(x, y, width, height) of an X window."""
-        out = self.run(["xdotool", "getwindowgeometry", "--shell", window])
-        g = dict(line.split("=") for line in out.split())
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        """(x, y, width, height) of an X window, on the screen. (xdotool's
+        own answer is off by the frame's offset once a manager has
+        reparented the window.)"""
+        out = self.run(["xwininfo", "-id", str(window)])
+        g = dict(line.strip().split(": ", 1) for line in out.splitlines()
+                 if ": " in line)
+        return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]),
+                int(g["Width"]), int(g["Height"]))
 
     def click(self, x, y):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y),
                   "click", "1"])
         # Park the pointer away from the widgets so no hover tint stays.
-        self.run(["xdotool", "mousemove", "--sync", "1", "1"])
+        self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
     def close_window(self, window):
         """Asks a window to close, as a window manager's close button does
-        (WM_DELETE_WINDOW); there is no window manager here to do it."""
+        (WM_DELETE_WINDOW)."""
         x = ctypes.CDLL(ctypes.util.find_library("X11"))
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XInternAtom.restype = ctypes.c_ulong
@@ -135,6 +284,8 @@ class Desktop:
         x.XCloseDisplay(d)
 
     def screenshot(self, path=None):
+        # On Wayland the compositor's output is a window on this X screen,
+        # so the same picture of the X screen shows it.
         png = subprocess.run(["import", "-display", self.display, "-window",
                               "root", "png:-"], env=self.env, check=True,
                              capture_output=True).stdout
@@ -156,11 +307,12 @@ class _XEvent(ctypes.Union):
 
 
 class Widget:
-    """One accessible widget, read at one moment."""
+    """One accessible widget, read at one moment; its rectangle on the X
+    screen, its accessible coordinates moved by `origin`."""
 
-    def __init__(self, acc):
+    def __init__(self, acc, origin=(0, 0)):
         ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.rect = (ext.x, ext.y, ext.width, ext.height)
+        self.rect = (ext.x + origin[0], ext.y + origin[1], ext.width, ext.height)
         self.role = acc.getRoleName()
         self.name = acc.name
         states = acc.getState()
@@ -174,11 +326,15 @@ class Widget:
         return x + w // 2, y + h // 2
 
 
+ROLES = ("label", "toggle button", "push button", "icon")
+
+
 class Tree:
     """The game window's widgets as the accessibility bus shows them."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, origin=(0, 0)):
         self.pid = pid
+        self.origin = origin
 
     def _frame(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -193,25 +349,48 @@ class Tree:
                     return child
         return None
 
-    def read(self):
-        frame = wait_for("the window on the accessibility bus", self._frame)
-        widgets = []
+    def _panel(self, acc):
+        """The panel that holds the game's widgets: the one with the letter
+        keys among its children. A title bar drawn by the program itself
+        has labels and buttons too, but lies outside it."""
+        children = [c for c in acc if c is not None]
+        if any(c.getRoleName() == "toggle button" for c in children):
+            return acc
+        for child in children:
+            found = self._panel(child)
+            if found is not None:
+                return found
+        return None
 
-        def walk(acc):
+    def title_button(self, name):
+        """A button of the title bar that GTK draws itself (on Wayland)."""
+        frame = wait_for("the window on the accessibility bus", self._frame)
+
+        def find(acc):
             for child in acc:
                 if child is None:
                     continue
-                if child.getRoleName() in ("label", "toggle button",
-                                           "push button", "icon"):
-                    widgets.append(Widget(child))
-                walk(child)
-        walk(frame)
-        return Widgets(Widget(frame), widgets)
+                if child.getRoleName() == "push button" and child.name == name:
+                    return Widget(child, self.origin)
+                found = find(child)
+                if found:
+                    return found
+            return None
+        return wait_for("the title bar's %s button" % name, lambda: find(frame))
+
+    def read(self):
+        frame = wait_for("the window on the accessibility bus", self._frame)
+        panel = wait_for("the game's panel", lambda: self._panel(frame))
+        widgets = [Widget(c, self.origin) for c in panel
+                   if c is not None and c.getRoleName() in ROLES]
+        return Widgets(Widget(frame, self.origin), Widget(panel, self.origin),
+                       widgets)
 
 
 class Widgets:
-    def __init__(self, frame, widgets):
+    def __init__(self, frame, panel, widgets):
         self.frame = frame
+        self.panel = panel
         self.all = widgets
         self.letters = [w for w in widgets if w.role == "toggle button"]
         self.labels = [w for w in widgets if w.role == "label"]
@@ -220,9 +399,9 @@ class Widgets:
                        if w.role == "push button" and w.name == "Reset"]
 
     def at(self, widget):
-        """A widget's position relative to the window."""
-        return (widget.rect[0] - self.frame.rect[0],
-                widget.rect[1] - self.frame.rect[1])
+        """A widget's position on the panel, where the game places it."""
+        return (widget.rect[0] - self.panel.rect[0],
+                widget.rect[1] - self.panel.rect[1])
 
     def label_at(self, pos):
         found = [w for w in self.labels if self.at(w) == pos]

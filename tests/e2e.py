@@ -2,11 +2,13 @@
 private X server, real mouse clicks, its screen compared with the picture
 files, and its widgets read over the accessibility bus.
 
-    e2e.py BINARY PICTURES_DIR SCENARIO [SHOTS_DIR]
+    e2e.py BINARY PICTURES_DIR SCENARIO [SHOTS_DIR] [--desktop KIND]
 
 Scenarios: play (won and lost rounds, resets, the pool's rule), dark (the
 same checks of readability under the dark theme, first and lost round),
-broken (started from an empty folder and with a truncated picture).
+broken (started from an empty folder and with a truncated picture), starts
+(the window whole at each of many starts). Desktops: x (a bare X server),
+openbox (X with a window manager), wayland (a weston compositor).
 Run it inside a private session bus (dbus-run-session)."""
 
 import argparse
@@ -30,6 +32,13 @@ STAGES = ["1hang_small.png", "2head_small.png", "3body_small.png",
 MASK_POS, HEADING_POS, IMG_POS, RESET_POS = (220, 10), (200, 390), (220, 250), (250, 75)
 
 
+def contains(outer, inner):
+    """Whether rectangle inner (x, y, width, height) lies inside outer."""
+    ox, oy, ow, oh = outer
+    x, y, w, h = inner
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
 def keyboard_position(i):
     row = 0 if i <= 10 else 1 if i <= 21 else 2
     k = i - (0, 11, 22)[row]
@@ -42,8 +51,8 @@ class Game:
         self.pictures = pictures
         self.shots = shots
         self.proc = desk.start([binary], cwd, env)
-        self.xid = desk.window("Hangman")
-        self.tree = desktop.Tree(self.proc.pid)
+        self.window = desk.window("Hangman", self.proc.pid)
+        self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window))
         self.view = self.tree.read()
         self.shot_count = 0
 
@@ -88,11 +97,15 @@ class Game:
         return self.desk.screenshot(path)
 
     def background(self, shot):
-        x, y = self.view.frame.rect[:2]
-        return shot.getpixel((x + 5, y + 470))
+        x, y, w, h = self.view.panel.rect
+        return shot.getpixel((x + 5, y + h - 5))
 
     def expect_stage(self, stage, at):
         """The picture on screen is the stage's file, pixel for pixel."""
+        return desktop.holds("stage %d on screen" % stage,
+                             lambda: self._expect_stage(stage, at))
+
+    def _expect_stage(self, stage, at):
         shot = self.screenshot("stage%d" % stage)
         icon = self.view.icons[0]
         check(self.view.at(icon) == IMG_POS, "picture at %s" % (self.view.at(icon),))
@@ -117,7 +130,10 @@ class Game:
         word = self.word
         check(self.mask == word[0] + "_" * (len(word) - 2) + word[-1],
               "%s: mask %r" % (at, self.mask))
+        self.expect_whole(at)
         self.expect_stage(1, at)
+        # Every round start, so that each word's mask is seen.
+        self.expect_readable(at, "round-start")
 
     def expect_round_end(self, heading, at):
         v = self.read()
@@ -129,7 +145,29 @@ class Game:
 
     # Readability of what is on screen.
 
-    def expect_readable(self, shot, at):
+    def expect_whole(self, at):
+        """Every widget on show lies inside the window's content area, and
+        that inside the window as the player sees it, on the screen."""
+        v = self.view
+        outer = self.desk.outer(self.window)
+        check(contains((0, 0) + desktop.SCREEN, outer),
+              "%s: the window %s is not all on the screen" % (at, outer))
+        check(contains(outer, v.panel.rect), "%s: the content area %s is not "
+              "inside the window %s" % (at, v.panel.rect, outer))
+        for w in v.all:
+            if w.showing and w.rect[2] > 1:
+                check(contains(v.panel.rect, w.rect),
+                      "%s: %s %r at %s lies outside the content area %s"
+                      % (at, w.role, w.name, w.rect, v.panel.rect))
+
+    def expect_readable(self, at, name="readable"):
+        """Each key shows its letter, the mask its full height and one
+        stroke for each hidden letter. Returns the screenshot."""
+        return desktop.holds("a readable window",
+                             lambda: self._expect_readable(at, name))
+
+    def _expect_readable(self, at, name):
+        shot = self.screenshot(name)
         v = self.view
         for b in v.letters:
             ink = screen.button_ink(shot, b.rect)
@@ -137,14 +175,44 @@ class Game:
                   % (at, b.name, ink))
         label = v.label_at(MASK_POS)
         x, y = label.rect[:2]
-        fx = v.frame.rect[0]
-        height, strokes = screen.mask_strokes(shot, x - 5, y - 5, fx + 600, y + 70)
+        right = v.panel.rect[0] + v.panel.rect[2]
+        height, strokes = screen.mask_strokes(shot, x - 5, y - 5, right, y + 70)
         check(height >= 26, "%s: mask ink only %d px high" % (at, height))
         check(label.rect[3] >= height, "%s: mask label %d px high, ink %d" %
               (at, label.rect[3], height))
         hidden = self.mask.count("_")
         check(strokes == hidden, "%s: %d underscore strokes for %d hidden letters"
               % (at, strokes, hidden))
+        return shot
+
+    def expect_status_shown(self, at):
+        """The status line stands whole on screen: its label fits its text
+        at the font's full height, inside the content area."""
+        def shown():
+            self.expect_whole(at)
+            label = self.view.label_at(HEADING_POS)
+            shot = self.screenshot("status")
+            x, y, w, h = label.rect
+            ink = screen.ink_pixels(shot.crop((x - 2, y - 2, x + w + 2, y + h + 12)))
+            check(ink, "%s: no status line on screen" % at)
+            ys = [p[1] for p in ink]
+            height = max(ys) - min(ys) + 1
+            check(height >= 20, "%s: status ink only %d px high" % (at, height))
+            check(h >= height, "%s: status label %d px high, ink %d" % (at, h, height))
+        desktop.holds("the status line on screen", shown)
+
+    def close(self):
+        """Closes the window as a player does, and waits for the program to
+        end: on X through the window manager's protocol, on Wayland with a
+        click on the title bar's close button, which GTK draws itself."""
+        if self.desk.kind == "wayland":
+            self.desk.click(*self.tree.title_button("Close").centre())
+        else:
+            self.desk.close_window(self.window)
+        try:
+            return self.proc.wait(timeout=10)
+        except Exception:
+            raise desktop.Failure("the program did not end when its window closed")
 
     def expect_contrast(self, shot, at):
         ratio, ink, ground = screen.stroke_contrast(shot, self.view.icons[0].rect)
@@ -159,11 +227,7 @@ class Game:
 
 def open_checked(desk, args, env=None):
     g = Game(desk, args.binary, args.pictures, args.pictures, env, args.shots)
-    x, y, w, h = desk.geometry(g.xid)
-    check((w, h) == (600, 480), "window is %dx%d" % (w, h))
-    sw, sh = desktop.SCREEN
-    check((x, y) == ((sw - 600) // 2, (sh - 480) // 2),
-          "window at %d,%d, not centred" % (x, y))
+    expect_window(g)
     v = g.view
     check(len(v.letters) == 26, "%d letter buttons" % len(v.letters))
     for i, letter in enumerate(ALPHA):
@@ -172,6 +236,25 @@ def open_checked(desk, args, env=None):
               "button %s at %s size %s" % (letter, v.at(b), b.rect[2:]))
     g.expect_round_start("start", heading="")
     return g
+
+
+def expect_window(g):
+    """The window is 600 x 480 as the player sees it (with a window
+    manager, its frame included; on Wayland, its title bar included and its
+    shadow left out), centred where the program may place it, with the
+    content area under the title bar and everything on show inside it."""
+    x, y, w, h = g.desk.outer(g.window)
+    check(abs(w - 600) <= 2 and abs(h - 480) <= 2, "window is %dx%d" % (w, h))
+    if g.desk.kind != "wayland":
+        sw, sh = desktop.SCREEN
+        check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
+              "window at %d,%d, not centred" % (x, y))
+    else:
+        px, py, pw, ph = g.view.panel.rect
+        check(pw == w and px == x and py + ph == y + h,
+              "content area %s is not the window %s under its title bar"
+              % (g.view.panel.rect, (x, y, w, h)))
+    g.expect_whole("window")
 
 
 def win(g, won, at):
@@ -189,8 +272,7 @@ def win(g, won, at):
 
 def scenario_play(desk, args):
     g = open_checked(desk, args)
-    shot = g.screenshot("first-round")
-    g.expect_readable(shot, "first round")
+    shot = g.expect_readable("first round", "first-round")
     g.expect_contrast(shot, "first round")
 
     # A won round with a miss and an end letter first.
@@ -200,6 +282,7 @@ def scenario_play(desk, args):
     g.click_letter(miss)
     check(g.heading == "You have 5 tries left", "status %r" % g.heading)
     g.expect_stage(2, "first miss")
+    g.expect_status_shown("first miss")
     g.click_letter(word[0])
     check(g.mask == word[0] + "_" * (len(word) - 2) + word[-1],
           "an end letter changes nothing")
@@ -220,6 +303,7 @@ def scenario_play(desk, args):
         check(g.heading == want, "after miss %d: %r" % (n, g.heading))
         shot = g.expect_stage(n + 1, "miss %d" % n)
     g.expect_round_end("   Game Over!", "lost round")
+    g.expect_status_shown("lost round")
     g.expect_contrast(shot, "lost round")
     g.click_reset()
     g.expect_round_start("after a loss")
@@ -237,20 +321,15 @@ def scenario_play(desk, args):
     check(g.proc.poll() is None, "the game is still running")
 
     # Closing the window ends the program.
-    desk.close_window(g.xid)
-    try:
-        code = g.proc.wait(timeout=10)
-    except Exception:
-        raise desktop.Failure("the program did not end when its window closed")
+    code = g.close()
     check(code == 0, "the program ended with %d" % code)
 
 
 def scenario_dark(desk, args):
     g = open_checked(desk, args, {"GTK_THEME": "Adwaita:dark"})
-    shot = g.screenshot("dark-first-round")
+    shot = g.expect_readable("dark first round", "dark-first-round")
     bg = g.background(shot)
     check(screen.luminance(bg) < 0.1, "the dark theme is in force (bg %s)" % (bg,))
-    g.expect_readable(shot, "dark first round")
     g.expect_contrast(shot, "dark first round")
     for letter in [c for c in ALPHA if c not in g.word][:6]:
         g.click_letter(letter)
@@ -285,12 +364,33 @@ def scenario_broken(desk, args):
         survive(desk, args, folder, "truncated picture")
 
 
+def scenario_starts(desk, args):
+    """The window comes up whole at every start, however late the desktop
+    maps it: its size, place and labels are checked each time, and the
+    status line after one miss."""
+    for n in range(1, args.starts + 1):
+        at = "start %d" % n
+        g = Game(desk, args.binary, args.pictures, args.pictures)
+        try:
+            expect_window(g)
+            g.expect_readable(at, "start")
+            g.click_letter(next(c for c in ALPHA if c not in g.word))
+            g.expect_status_shown(at)
+        except desktop.Failure as e:
+            raise desktop.Failure("%s: %s" % (at, e))
+        finally:
+            g.proc.terminate()
+            g.proc.wait(timeout=10)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("binary")
     p.add_argument("pictures")
-    p.add_argument("scenario", choices=["play", "dark", "broken"])
+    p.add_argument("scenario", choices=["play", "dark", "broken", "starts"])
     p.add_argument("shots", nargs="?")
+    p.add_argument("--desktop", choices=desktop.KINDS, default="x")
+    p.add_argument("--starts", type=int, default=20)
     args = p.parse_args()
     args.binary = os.path.abspath(args.binary)
     args.pictures = os.path.abspath(args.pictures)
@@ -298,13 +398,13 @@ def main():
         os.makedirs(args.shots, exist_ok=True)
     # A stop by ctest's timeout still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    with desktop.Desktop() as desk:
+    with desktop.Desktop(args.desktop) as desk:
         try:
             globals()["scenario_" + args.scenario](desk, args)
         except desktop.Failure as e:
-            print("FAILED:", e, file=sys.stderr)
+            print("FAILED on %s:" % args.desktop, e, file=sys.stderr)
             return 1
-    print("%s: passed" % args.scenario)
+    print("%s on %s: passed" % (args.scenario, args.desktop))
     return 0
 
 
