@@ -227,7 +227,7 @@ class Game:
 
 def open_checked(desk, args, env=None):
     g = Game(desk, args.binary, args.pictures, args.pictures, env, args.shots)
-    expect_window(g)
+    expect_window(g, "start")
     v = g.view
     check(len(v.letters) == 26, "%d letter buttons" % len(v.letters))
     for i, letter in enumerate(ALPHA):
@@ -238,23 +238,24 @@ def open_checked(desk, args, env=None):
     return g
 
 
-def expect_window(g):
+def expect_window(g, at="start"):
     """The window is 600 x 480 as the player sees it (with a window
     manager, its frame included; on Wayland, its title bar included and its
     shadow left out), centred where the program may place it, with the
     content area under the title bar and everything on show inside it."""
     x, y, w, h = g.desk.outer(g.window)
-    check(abs(w - 600) <= 2 and abs(h - 480) <= 2, "window is %dx%d" % (w, h))
+    check(abs(w - 600) <= 2 and abs(h - 480) <= 2,
+          "%s: window is %dx%d" % (at, w, h))
     if g.desk.kind != "wayland":
         sw, sh = desktop.SCREEN
         check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
-              "window at %d,%d, not centred" % (x, y))
+              "%s: window at %d,%d, not centred" % (at, x, y))
     else:
         px, py, pw, ph = g.view.panel.rect
         check(pw == w and px == x and py + ph == y + h,
-              "content area %s is not the window %s under its title bar"
-              % (g.view.panel.rect, (x, y, w, h)))
-    g.expect_whole("window")
+              "%s: content area %s is not the window %s under its title bar"
+              % (at, g.view.panel.rect, (x, y, w, h)))
+    g.expect_whole(at)
 
 
 def win(g, won, at):
@@ -372,12 +373,10 @@ def scenario_starts(desk, args):
         at = "start %d" % n
         g = Game(desk, args.binary, args.pictures, args.pictures)
         try:
-            expect_window(g)
+            expect_window(g, at)
             g.expect_readable(at, "start")
             g.click_letter(next(c for c in ALPHA if c not in g.word))
             g.expect_status_shown(at)
-        except desktop.Failure as e:
-            raise desktop.Failure("%s: %s" % (at, e))
         finally:
             g.proc.terminate()
             g.proc.wait(timeout=10)

@@ -128,6 +128,18 @@ TEST_F(Window, LayoutAfterShown) {
     EXPECT_EQ(ex->buttons[25]->GetPosition(), wxPoint(200, 190));
 }
 
+// The labels fit their font from the moment they are made, before the
+// toolkit's first layout, which a window manager can delay at will: nothing
+// may wait for that layout to size them.
+TEST_F(Window, LabelsFitBeforeTheFirstLayout) {
+    w = {"SOUND"};
+    ex = new Example(nullptr);
+    w = words;
+    ExpectFits(ex->hang, "mask before any event");
+    ASSERT_TRUE(Click(ex, "E"));
+    ExpectFits(ex->heading, "status line before any event");
+}
+
 // A status line that changes while the window is up fits its new text.
 TEST_F(Window, StatusLineFitsEachText) {
     ex = Open("OWL");
