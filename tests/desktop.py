@@ -260,6 +260,24 @@ class Desktop:
         # Park the pointer away from the widgets so no hover tint stays.
         self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
+    def give_focus(self, window):
+        """Gives the game's window the keyboard, as a click on its frame
+        would: a bare X server has no manager to do it. A window manager
+        and the compositor give a new window the keyboard themselves."""
+        if self.kind == "x":
+            self.run(["xdotool", "windowfocus", "--sync", str(window)])
+
+    def key(self, *keys):
+        """Presses and releases keys, each as xdotool names it (e, shift+e,
+        ctrl+e, Tab, Return, ...), one after the other."""
+        self.run(["xdotool", "key", "--delay", "30"] + list(keys))
+
+    def hold(self, key, seconds):
+        """Holds a key down long enough for it to repeat."""
+        self.run(["xdotool", "keydown", key])
+        time.sleep(seconds)
+        self.run(["xdotool", "keyup", key])
+
     def close_window(self, window):
         """Asks a window to close, as a window manager's close button does
         (WM_DELETE_WINDOW)."""
@@ -320,6 +338,7 @@ class Widget:
         self.pressed = (states.contains(pyatspi.STATE_CHECKED) or
                         states.contains(pyatspi.STATE_PRESSED))
         self.showing = states.contains(pyatspi.STATE_SHOWING)
+        self.focused = states.contains(pyatspi.STATE_FOCUSED)
 
     def centre(self):
         x, y, w, h = self.rect

@@ -7,7 +7,8 @@ files, and its widgets read over the accessibility bus.
 Scenarios: play (won and lost rounds, resets, the pool's rule), dark (the
 same checks of readability under the dark theme, first and lost round),
 broken (started from an empty folder and with a truncated picture), starts
-(the window whole at each of many starts). Desktops: x (a bare X server),
+(the window whole at each of many starts), keys (a lost and a won round
+played from the keyboard alone). Desktops: x (a bare X server),
 openbox (X with a window manager), wayland (a weston compositor).
 Run it inside a private session bus (dbus-run-session)."""
 
@@ -339,6 +340,131 @@ def scenario_dark(desk, args):
     g.expect_contrast(shot, "dark lost round")
 
 
+def next_enabled(v, letter):
+    """The first key still enabled after this one, in alphabet order,
+    wrapping round."""
+    i = ALPHA.index(letter)
+    for step in range(1, 27):
+        candidate = ALPHA[(i + step) % 26]
+        if v.letter(candidate).enabled:
+            return candidate
+    return None
+
+
+class Keyboard:
+    """The game played from the keyboard alone, each key checked for what
+    it did and where it left the focus."""
+
+    def __init__(self, g):
+        self.g = g
+        g.desk.give_focus(g.window)
+
+    def focused(self):
+        found = [w for w in self.g.read().all if w.focused]
+        return found[0].name if found else None
+
+    def expect_focus(self, name, at):
+        desktop.wait_for("%s: the focus on %s (it is on %s)" % (at, name, self.focused()),
+                         lambda: self.focused() == name, timeout=5)
+
+    def guess(self, keys, letter, at, hold=None):
+        """Types keys that should guess this letter, once: the letter's key
+        goes down and off, no other key changes, and a miss costs one try."""
+        g = self.g
+        before = g.read()
+        tries = tries_left(g.heading)
+        if hold:
+            g.desk.hold(keys, hold)
+        else:
+            g.desk.key(keys)
+        desktop.wait_for("%s: %s guessed by %s" % (at, letter, keys),
+                         lambda: not g.read().letter(letter).enabled)
+        b = g.view.letter(letter)
+        check(b.pressed, "%s: %s is not shown pressed" % (at, letter))
+        changed = [w.name for w, was in zip(g.view.letters, before.letters)
+                   if w.enabled != was.enabled]
+        check(changed == [letter] or g.view.reset() is not None,
+              "%s: %s changed keys %s" % (at, keys, changed))
+        if letter not in g.word:
+            want = tries - 1
+            check(tries_left(g.heading) == want,
+                  "%s: %r after a miss with %d tries" % (at, g.heading, tries))
+        if g.view.reset() is None:
+            self.expect_focus(next_enabled(g.view, letter), at)
+
+    def reset(self, keys, at, hold=None):
+        self.expect_focus("Reset", at)
+        if hold:
+            self.g.desk.hold(keys, hold)
+        else:
+            self.g.desk.key(keys)
+        desktop.wait_for("%s: the new round" % at,
+                         lambda: self.g.read().reset() is None)
+        self.g.expect_round_start(at)
+        self.expect_focus("A", at)
+
+
+def tries_left(heading):
+    """The tries a status line says are left: 6 before the first miss."""
+    if heading == "   Game Over!":
+        return 0
+    words = heading.split()
+    return int(words[2]) if len(words) == 5 else 6
+
+
+def scenario_keys(desk, args):
+    g = open_checked(desk, args)
+    k = Keyboard(g)
+
+    # A lost round, typed every way a letter can come.
+    word = g.word
+    misses = [c for c in ALPHA if c not in word]
+    k.guess(misses[0].lower(), misses[0], "lower case")
+    shot = g.expect_stage(2, "typed miss")
+    g.expect_status_shown("typed miss")
+    # With Ctrl, Alt or Super a letter is the desktop's: the next guess
+    # finds it untouched. (Weston takes some Super keys for itself.)
+    shortcuts = ["ctrl+", "alt+"] + (["super+"] if desk.kind != "wayland" else [])
+    desk.key(*[m + misses[1].lower() for m in shortcuts])
+    k.guess(misses[2].lower(), misses[2], "after shortcuts")
+    check(g.view.letter(misses[1]).enabled, "a shortcut with %s guessed it" % misses[1])
+    k.guess("shift+" + misses[1].lower(), misses[1], "Shift")
+    desk.key("Caps_Lock")
+    k.guess(misses[3].lower(), misses[3], "Caps Lock")
+    desk.key("Caps_Lock")
+    k.guess(misses[4].lower(), misses[4], "held", hold=1.5)
+    # A key that is already down changes nothing.
+    desk.key(misses[4].lower())
+    # Tab moves on to the next enabled key; space on it is one guess.
+    start = k.focused()
+    desk.key("Tab")
+    target = next_enabled(g.read(), start)
+    k.expect_focus(target, "Tab")
+    shot = g.screenshot("focus-ring")
+    desk.key("shift+Tab")
+    k.expect_focus(start, "Shift+Tab")
+    desk.key("Tab")
+    k.expect_focus(target, "Tab again")
+    k.guess("space", target, "Tab and space")
+    for letter in misses[5:]:
+        if g.read().reset() is not None:
+            break
+        k.guess(letter.lower(), letter, "miss %s" % letter)
+    g.expect_round_end("   Game Over!", "typed lost round")
+    g.expect_stage(7, "typed lost round")
+    k.reset("Return", "held Return on Reset", hold=1.5)
+
+    # A won round, letters typed, then space on Reset. Held, space presses
+    # the focused key once, not the keys the focus moves on to after it.
+    k.guess("space", "A", "held space", hold=1.5)
+    word = g.word
+    for letter in sorted(set(word[1:-1])):
+        if g.read().letter(letter).enabled:
+            k.guess(letter.lower(), letter, "hit %s" % letter)
+    g.expect_round_end("You have won!", "typed won round")
+    k.reset("space", "space on Reset")
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -386,7 +512,8 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("binary")
     p.add_argument("pictures")
-    p.add_argument("scenario", choices=["play", "dark", "broken", "starts"])
+    p.add_argument("scenario",
+                   choices=["play", "dark", "broken", "starts", "keys"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

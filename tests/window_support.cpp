@@ -81,6 +81,19 @@ bool SameImage(const wxImage& a, const wxImage& b) {
     return ::testing::AssertionSuccess();
 }
 
+bool Type(Example* ex, int code, int modifiers) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = code;
+    key.m_uniChar = code;
+    key.SetShiftDown(modifiers & wxMOD_SHIFT);
+    key.SetControlDown(modifiers & wxMOD_CONTROL);
+    key.SetAltDown(modifiers & wxMOD_ALT);
+    key.SetMetaDown(modifiers & wxMOD_META);
+    key.SetEventObject(ex);
+    ex->GetEventHandler()->ProcessEvent(key);
+    return key.GetSkipped();
+}
+
 int ShownStage(const Example* ex) {
     const wxBitmap& shown = ex->img->GetBitmap();
     if (!shown.IsOk()) return 0;

@@ -36,6 +36,11 @@ Example* Open(const std::string& first = "");
 ::testing::AssertionResult Click(Example* ex, const std::string& letter);
 ::testing::AssertionResult ClickReset(Example* ex);
 
+// Types a key in the window, with modifiers (wxMOD_*), as the toolkit
+// reports it before any widget sees it. Returns whether the window let the
+// key go on to the focused widget and the desktop.
+bool Type(Example* ex, int code, int modifiers = wxMOD_NONE);
+
 // The stage (1 to 7) whose file the picture area shows, or 0 for an empty
 // picture area, or -1 for a picture that matches no stage file.
 int ShownStage(const Example* ex);

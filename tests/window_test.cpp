@@ -169,6 +169,11 @@ std::string Left(int tries) {
     return "You have " + std::to_string(tries) + " tries left";
 }
 
+void PrintTo(const Script& s, std::ostream* os) {
+    *os << s.word << " by";
+    for (const Step& step : s.steps) *os << " " << step.letter;
+}
+
 class ScriptedRound : public Window,
                       public ::testing::WithParamInterface<Script> {};
 
@@ -265,6 +270,85 @@ INSTANTIATE_TEST_SUITE_P(
                 {"F", {"S___D", Left(1), 6}},
                 {"G", {"S___D", "   Game Over!", 7}}},
                false}));
+
+// The same rounds typed: a typed letter is exactly a click on its key.
+TEST_P(ScriptedRound, TypedShowsWhatAClickShows) {
+    const Script& s = GetParam();
+    ex = Open(s.word);
+    for (const Step& step : s.steps) {
+        const std::string at = "after typing " + step.letter;
+        EXPECT_FALSE(Type(ex, step.letter[0])) << at;
+        ExpectView(ex, step.after, at);
+        EXPECT_NE(Pressed(ex).find(step.letter), std::string::npos) << at;
+        EXPECT_FALSE(ex->buttons[step.letter[0] - 'A']->IsEnabled()) << at;
+    }
+    EXPECT_TRUE(ResetOffered(ex));
+    // At the round's end a typed letter is nothing, as a click is.
+    const View end = Look(ex);
+    EXPECT_FALSE(Type(ex, 'Q'));
+    EXPECT_EQ(Look(ex).heading, end.heading);
+    EXPECT_EQ(Pressed(ex).find('Q'), std::string::npos);
+}
+
+// Which keys typed on a fresh round of OWL are a guess, and of what.
+struct TypedKey {
+    std::string name;
+    int code;
+    int modifiers;
+    std::string guess;  // empty: no guess, the key goes on
+    int tries;          // after it
+};
+
+void PrintTo(const TypedKey& k, std::ostream* os) { *os << k.name; }
+
+class TypedKeys : public Window,
+                  public ::testing::WithParamInterface<TypedKey> {};
+
+TEST_P(TypedKeys, GuessOrNone) {
+    const TypedKey& k = GetParam();
+    ex = Open("OWL");
+    const bool passed_on = Type(ex, k.code, k.modifiers);
+    EXPECT_EQ(Pressed(ex), k.guess);
+    EXPECT_EQ(Enabled(ex).size(), 26u - k.guess.size());
+    EXPECT_EQ(passed_on, k.guess.empty());
+    EXPECT_EQ(ex->tries, k.tries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedKeys,
+    ::testing::Values(TypedKey{"letter", 'E', wxMOD_NONE, "E", 5},
+                      TypedKey{"shift_letter", 'B', wxMOD_SHIFT, "B", 5},
+                      TypedKey{"end_letter", 'L', wxMOD_NONE, "L", 6},
+                      TypedKey{"ctrl_letter", 'E', wxMOD_CONTROL, "", 6},
+                      TypedKey{"alt_letter", 'E', wxMOD_ALT, "", 6},
+                      TypedKey{"meta_letter", 'E', wxMOD_META, "", 6},
+                      TypedKey{"ctrl_shift_letter", 'E',
+                               wxMOD_CONTROL | wxMOD_SHIFT, "", 6},
+                      TypedKey{"digit", '5', wxMOD_NONE, "", 6},
+                      TypedKey{"space", WXK_SPACE, wxMOD_NONE, "", 6},
+                      TypedKey{"return", WXK_RETURN, wxMOD_NONE, "", 6},
+                      TypedKey{"tab", WXK_TAB, wxMOD_NONE, "", 6},
+                      TypedKey{"function_key", WXK_F1, wxMOD_NONE, "", 6},
+                      TypedKey{"accented_letter", 0xC9, wxMOD_NONE, "", 6}),
+    [](const ::testing::TestParamInfo<TypedKey>& info) {
+        return info.param.name;
+    });
+
+// A letter typed again, once its key is down, changes nothing at all.
+TEST_F(Window, TypingAGuessedLetterAgainDoesNothing) {
+    ex = Open("GAME");
+    for (int code : {'B', 'A'}) {
+        EXPECT_FALSE(Type(ex, code));
+        const View before = Look(ex);
+        const int tries = ex->tries;
+        EXPECT_FALSE(Type(ex, code));
+        EXPECT_EQ(Look(ex).mask, before.mask);
+        EXPECT_EQ(Look(ex).heading, before.heading);
+        EXPECT_EQ(Look(ex).stage, before.stage);
+        EXPECT_EQ(ex->tries, tries);
+    }
+    EXPECT_EQ(Pressed(ex), "AB");
+}
 
 // Plays the round to a win or a loss by clicking through the window.
 void Win(Example* ex) {

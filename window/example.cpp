@@ -2,6 +2,9 @@
 
 #include <wx/fontutil.h>
 
+#include <algorithm>
+#include <set>
+
 #include "stage_files.h"
 
 #ifdef __WXGTK__
@@ -124,6 +127,58 @@ void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer) {
 #endif
 }
 
+// Whether a key came with Ctrl, Alt, Super or the like, which make it a
+// shortcut of the desktop's; Shift, Caps Lock and Num Lock do not. The
+// toolkit does not report Super, so GTK's own state of the key is asked
+// where there is one.
+bool IsShortcut(const wxKeyEvent& event) {
+#ifdef __WXGTK__
+    GdkModifierType state;
+    if (gtk_get_current_event_state(&state)) {
+        gdk_keymap_add_virtual_modifiers(
+            gdk_keymap_get_for_display(gdk_display_get_default()), &state);
+        return (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK |
+                         GDK_HYPER_MASK | GDK_META_MASK)) != 0;
+    }
+#endif
+    return (event.GetModifiers() & ~wxMOD_SHIFT) != wxMOD_NONE;
+}
+
+#ifdef __WXGTK__
+// Whether a key, held down, would go on pressing things: a letter, or a
+// key that presses the focused button.
+bool Presses(guint keyval) {
+    const guint key = gdk_keyval_to_upper(keyval);
+    return (key >= GDK_KEY_A && key <= GDK_KEY_Z) || key == GDK_KEY_space ||
+           key == GDK_KEY_KP_Space || key == GDK_KEY_Return ||
+           key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter;
+}
+
+// A held key comes as the same key pressed again and again with no release
+// between, and the toolkit does not tell such repeats apart (IsAutoRepeat()
+// stays unset under GTK). Only the first press of a held key that presses
+// gets through, before the window sees it: a held letter is one guess, and
+// a held space or Return does not go on to press the key that the focus
+// has moved on to.
+gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
+    auto& held = *static_cast<std::set<unsigned short>*>(held_keys);
+    switch (event->type) {
+        case GDK_KEY_PRESS:
+            return !held.insert(event->key.hardware_keycode).second &&
+                   Presses(event->key.keyval);
+        case GDK_KEY_RELEASE:
+            held.erase(event->key.hardware_keycode);
+            return FALSE;
+        case GDK_FOCUS_CHANGE:
+            // Keys released elsewhere are not seen here.
+            if (!event->focus_change.in) held.clear();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+#endif
+
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
 }  // namespace
@@ -174,6 +229,13 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         }
     }
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
+    // Before the focused widget sees the key, so that a letter is a guess
+    // wherever the focus is.
+    Bind(wxEVT_CHAR_HOOK, &Example::Type, this);
+#ifdef __WXGTK__
+    // On the window's "event", which GTK emits ahead of any key handler.
+    g_signal_connect(GetHandle(), "event", G_CALLBACK(DropRepeats), &held);
+#endif
 
     InitUI();
 }
@@ -205,16 +267,50 @@ void Example::Check(wxCommandEvent& event) {
             heading->SetLabel("You have won!");
             RemoveWonWord(word);
             EndRound();
+            return;
         }
-        return;
-    }
-    if (g.counted) ShowStage(7 - g.tries);
-    if (g.outcome == Outcome::lost) {
-        heading->SetLabel("   Game Over!");
-        EndRound();
     } else {
+        if (g.counted) ShowStage(7 - g.tries);
+        if (g.outcome == Outcome::lost) {
+            heading->SetLabel("   Game Over!");
+            EndRound();
+            return;
+        }
         heading->SetLabel(wxString::Format("You have %d tries left", g.tries));
     }
+    FocusNextKey(b);
+}
+
+void Example::FocusNextKey(wxToggleButton* key) {
+    const auto at = std::find(buttons.begin(), buttons.end(), key);
+    const std::size_t from = at - buttons.begin();
+    for (std::size_t step = 1; step <= buttons.size(); ++step) {
+        wxToggleButton* next = buttons[(from + step) % buttons.size()];
+        if (next->IsEnabled()) {
+            next->SetFocus();
+            return;
+        }
+    }
+}
+
+void Example::Press(wxToggleButton* key) {
+    key->SetValue(true);
+    wxCommandEvent toggled(wxEVT_TOGGLEBUTTON, key->GetId());
+    toggled.SetEventObject(key);
+    toggled.SetInt(1);
+    key->HandleWindowEvent(toggled);
+}
+
+void Example::Type(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (code < 'A' || code > 'Z' || IsShortcut(event)) {
+        event.Skip();
+        return;
+    }
+    const auto letter = std::find(alpha.begin(), alpha.end(),
+                                  std::string(1, static_cast<char>(code)));
+    wxToggleButton* key = buttons[letter - alpha.begin()];
+    if (key->IsEnabled()) Press(key);
 }
 
 void Example::EndRound() {
@@ -229,6 +325,8 @@ void Example::EndRound() {
         rbtn->Show();
     }
     for (auto* b : buttons) b->Disable();
+    // Return or space then starts the next round.
+    rbtn->SetFocus();
 }
 
 void Example::Reset(wxCommandEvent&) {
@@ -242,4 +340,5 @@ void Example::Reset(wxCommandEvent&) {
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();
+    buttons.front()->SetFocus();
 }

@@ -5,6 +5,7 @@
 #include <wx/tglbtn.h>
 #include <wx/wx.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     void InitUI();
     void Check(wxCommandEvent& event);
     void Reset(wxCommandEvent& event);
+    // A key typed anywhere in the window: a letter is a click on its key.
+    void Type(wxKeyEvent& event);
 
     wxFont font;
     wxPanel* pnl = nullptr;
@@ -38,4 +41,11 @@ private:
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
     void EndRound();
+    // Sends the toggle event of a click on a letter key.
+    void Press(wxToggleButton* key);
+    // Moves the keyboard focus to the first key still enabled after this one.
+    void FocusNextKey(wxToggleButton* key);
+
+    // Keys held down now, by hardware code.
+    std::set<unsigned short> held;
 };
