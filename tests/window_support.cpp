@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "window/stage_files.h"
 
@@ -99,7 +100,11 @@ int ShownStage(const Example* ex) {
     if (!shown.IsOk()) return 0;
     const wxImage image = shown.ConvertToImage();
     for (int stage = 1; stage <= stage_count; ++stage) {
-        const wxImage file(stage_files[stage - 1], wxBITMAP_TYPE_PNG);
+        // A test may put a FIFO or a directory under a picture's name.
+        const char* name = stage_files[stage - 1];
+        if (!std::filesystem::is_regular_file(name)) continue;
+        wxLogNull quiet;
+        const wxImage file(name, wxBITMAP_TYPE_PNG);
         if (SameImage(image, file)) return stage;
     }
     return -1;

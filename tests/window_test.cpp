@@ -2,14 +2,18 @@
 // working directory, on a display of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/tglbtn.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
+#include "window/picture.h"
 #include "window/stage_files.h"
 #include "window_support.h"
 
@@ -518,6 +522,127 @@ TEST_F(Window, NoPicturesAtAll) {
     ASSERT_TRUE(ClickReset(ex));
     EXPECT_EQ(ShownStage(ex), 0);
     EXPECT_NE(log.text.find("1hang_small.png"), std::string::npos);
+}
+
+// Files that stand under a picture's name and cannot be shown: each one
+// leaves the picture area empty, is reported in one line naming it and
+// why, and the next stage's picture shows as usual.
+struct BadPicture {
+    std::string name;
+    std::function<void(const std::string& file)> make;
+    std::string reason;
+};
+
+void PrintTo(const BadPicture& b, std::ostream* os) { *os << b.name; }
+
+void Write(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string BigEndian(std::uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG signature and header declaring this size, and no picture data.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    const std::string body = "IHDR" + BigEndian(width) + BigEndian(height) +
+                             std::string("\x08\x06\x00\x00\x00", 5);
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
+    return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + body +
+           BigEndian(crc);
+}
+
+class BadPictures : public Window,
+                    public ::testing::WithParamInterface<BadPicture> {};
+
+TEST_P(BadPictures, LeaveThePictureEmptyAndSayWhy) {
+    const BadPicture& bad = GetParam();
+    PictureFolder folder("hangman-bad", true);
+    const std::string file = "2head_small.png";
+    std::filesystem::remove(file);
+    bad.make(file);
+
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    EXPECT_EQ(ShownStage(ex), 0);
+    const std::string line = "Picture " + file + " not shown: " + bad.reason;
+    EXPECT_EQ(std::count(log.text.begin(), log.text.end(), '\n'), 1)
+        << log.text;
+    EXPECT_NE(log.text.find(line + "\n"), std::string::npos) << log.text;
+    ASSERT_TRUE(Click(ex, "B"));
+    EXPECT_EQ(ShownStage(ex), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPictures,
+    ::testing::Values(
+        BadPicture{"missing", [](const std::string&) {}, "not found"},
+        BadPicture{
+            "directory",
+            [](const std::string& f) { std::filesystem::create_directory(f); },
+            "not a regular file"},
+        // Opening a FIFO for reading waits for a writer.
+        BadPicture{"fifo",
+                   [](const std::string& f) { mkfifo(f.c_str(), 0600); },
+                   "not a regular file"},
+        BadPicture{"empty", [](const std::string& f) { Write(f, ""); },
+                   "not a PNG"},
+        BadPicture{"jpeg",
+                   [](const std::string& f) {
+                       Write(f, std::string("\xff\xd8\xff\xe0\x00\x10JFIF"
+                                            "\x00\x01\x01\x00",
+                                            16));
+                   },
+                   "not a PNG"},
+        BadPicture{"truncated",
+                   [](const std::string& f) {
+                       std::filesystem::copy_file("1hang_small.png", f);
+                       std::filesystem::resize_file(
+                           f, std::filesystem::file_size(f) / 2);
+                   },
+                   "damaged"},
+        BadPicture{"header_crc",
+                   [](const std::string& f) {
+                       std::string png = PngHeader(100, 100);
+                       png[20] ^= 1;
+                       Write(f, png);
+                   },
+                   "damaged"},
+        // A few bytes that declare 60000 x 60000 pixels: a decoder that
+        // believed them would take gigabytes before finding no data.
+        BadPicture{
+            "bomb",
+            [](const std::string& f) { Write(f, PngHeader(60000, 60000)); },
+            "too large: 60000 x 60000"},
+        BadPicture{
+            "one_side_too_long",
+            [](const std::string& f) {
+                wxImage(picture_max_side + 1, 1).SaveFile(f, wxBITMAP_TYPE_PNG);
+            },
+            "too large: 2049 x 1"},
+        BadPicture{
+            "too_many_bytes",
+            [](const std::string& f) {
+                Write(f, PngHeader(100, 100) +
+                             std::string(picture_max_bytes, '\0'));
+            },
+            "too large: " + std::to_string(picture_max_bytes + 33) + " bytes"}),
+    [](const ::testing::TestParamInfo<BadPicture>& info) {
+        return info.param.name;
+    });
+
+// A picture at the size bound still shows.
+TEST_F(Window, PictureAtTheBoundShows) {
+    PictureFolder folder("hangman-bound", true);
+    wxImage big(picture_max_side, picture_max_side);
+    ASSERT_TRUE(big.SaveFile("2head_small.png", wxBITMAP_TYPE_PNG));
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    EXPECT_EQ(ex->hangman.GetSize(), big.GetSize());
+    EXPECT_EQ(log.text, "");
 }
 
 }  // namespace

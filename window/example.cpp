@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "picture.h"
 #include "stage_files.h"
 
 #ifdef __WXGTK__
@@ -197,6 +198,7 @@ void PrepareToolkit() {
     // A picture that fails to load is reported on standard error: the
     // toolkit's default, a modal dialog at every miss, would stop the game.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxLog::DisableTimestamp();
 }
 
 Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -207,7 +209,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
                   wxFONTWEIGHT_NORMAL);
     pnl = new wxPanel(this);
 
-    hangman = wxBitmap(stage_file(1), wxBITMAP_TYPE_PNG);
+    LoadStage(1);
     img = new wxStaticBitmap(pnl, wxID_ANY, hangman, img_pos);
 
     heading = new wxStaticText(pnl, wxID_ANY, "", heading_pos);
@@ -250,11 +252,23 @@ void Example::InitUI() {
 }
 
 void Example::ShowStage(int stage) {
-    // A file that fails to load leaves the old picture in the bitmap; clear
-    // it so that the window never shows a stage that is not the current one.
-    if (!hangman.LoadFile(stage_file(stage), wxBITMAP_TYPE_PNG))
-        hangman = wxBitmap();
+    LoadStage(stage);
     img->SetBitmap(hangman);
+}
+
+void Example::LoadStage(int stage) {
+    // The picture is whatever file stands under its name in the working
+    // folder, read anew each time. One that cannot be read leaves the
+    // picture area empty rather than showing a stage that is not the
+    // current one, and is reported in one line.
+    std::string reason;
+    const wxImage picture = ReadPicture(stage_file(stage), reason);
+    if (picture.IsOk()) {
+        hangman = wxBitmap(picture);
+    } else {
+        hangman = wxBitmap();
+        wxLogError("Picture %s not shown: %s", stage_file(stage), reason);
+    }
 }
 
 void Example::Check(wxCommandEvent& event) {

@@ -40,6 +40,8 @@ public:
 private:
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
+    // Loads that picture into `hangman`, or an empty one.
+    void LoadStage(int stage);
     void EndRound();
     // Sends the toggle event of a click on a letter key.
     void Press(wxToggleButton* key);
