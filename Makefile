@@ -30,16 +30,20 @@ $(ASAN_BUILD)/Makefile: | deps
 build-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Installs to PREFIX (default /usr/local); the desktop entry is written for
-# that prefix, so changing it reconfigures.
+# Installs the game alone to PREFIX (default /usr/local), from a build of
+# its own: the desktop entry and the manual page name PREFIX, and the
+# build that the tests use keeps its own.
 install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake --install $(BUILD)
+	cmake -S . -B build-install -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	      -DBUILD_TESTING=OFF >/dev/null
+	cmake --build build-install -j $(JOBS)
+	cmake --install build-install
 
-# A .deb for /usr, with its dependencies read off the binary.
+# A .deb for /usr, built with Debian's flags, its dependencies read off the
+# binary.
 package: deps
-	cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+	cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	      -DHANGMAN_DPKG_BUILDFLAGS=ON
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 	@ls build-deb/*.deb
@@ -52,4 +56,4 @@ pictures: build
 	cmake --build $(BUILD) -t pictures
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-deb
+	rm -rf $(BUILD) $(ASAN_BUILD) build-deb build-install

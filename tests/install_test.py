@@ -1,5 +1,6 @@
-"""Installs the game into a staging folder and starts it exactly as its
-desktop entry says: the entry's Exec, in the entry's Path.
+"""Installs the game into a staging folder, checks that it holds the game
+alone, and starts it as its desktop entry says, from another folder: the
+command on PATH finds the pictures itself.
 
     install_test.py BUILD_DIR PICTURES_DIR
 
@@ -34,7 +35,7 @@ def main():
                           recursive=True)
         check(len(entries) == 1 and len(infos) == 1, "one entry, one metainfo")
         subprocess.run(["desktop-file-validate", entries[0]], check=True)
-        subprocess.run(["appstreamcli", "validate", "--no-net", infos[0]],
+        subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", infos[0]],
                        check=True)
         app_id = os.path.basename(entries[0])[:-len(".desktop")]
         check(os.path.basename(infos[0]) == app_id + ".metainfo.xml",
@@ -46,19 +47,34 @@ def main():
         d = entry["Desktop Entry"]
         check(d["Type"] == "Application" and d["Name"] == "Hangman", "entry")
         check(d["Categories"] == "Game;LogicGame;", "categories")
-        check(os.path.isabs(d["Exec"]) and os.path.isabs(d["Path"]),
-              "Exec and Path are absolute")
+        check(os.path.isabs(d["Exec"]) and "Path" not in d,
+              "Exec is absolute and needs no Path")
         icons = glob.glob(stage + "/**/icons/hicolor/*/apps/%s.*" % d["Icon"],
                           recursive=True)
         sizes = {p.split("/hicolor/")[1].split("/")[0] for p in icons}
         check({"48x48", "scalable"} <= sizes, "icons: %s" % sorted(sizes))
 
-        binary = installed(stage, d["Exec"].split()[0])
-        folder = installed(stage, d["Path"])
-        with desktop.Desktop() as desk:
-            game = e2e.Game(desk, binary, folder, pictures)
-            game.expect_stage(1, "installed game")
+        files = [os.path.relpath(os.path.join(d, f), stage)
+                 for d, _, fs in os.walk(stage) for f in fs]
+        programs = [f for f in files if os.access(os.path.join(stage, f), os.X_OK)]
+        check(len(programs) == 2, "the launcher and the game alone: %s" % programs)
+        check(not any("test" in f or "bench" in f for f in files),
+              "tests or benchmarks installed: %s" % files)
+
+        command = installed(stage, d["Exec"].split()[0])
+        with desktop.Desktop() as desk, tempfile.TemporaryDirectory() as home:
+            # The staged icons, as if installed in the icon theme.
+            share = os.path.dirname(os.path.dirname(entries[0]))
+            env = {"XDG_DATA_DIRS": share + ":/usr/share"}
+            game = e2e.Game(desk, command, home, pictures, env)
+            game.expect_stage(1, "installed game started from another folder")
             check(game.proc.poll() is None, "the installed game is running")
+            wm_class = desk.run(["xprop", "-id", str(game.window), "WM_CLASS"])
+            check(wm_class.split(", ")[-1].strip() == '"%s"' % d["StartupWMClass"],
+                  "the window's class is not the entry's: %s" % wm_class)
+            icon = desk.run(["xprop", "-id", str(game.window), "_NET_WM_ICON"])
+            check(icon.startswith("_NET_WM_ICON(CARDINAL)"),
+                  "no window icon: %s" % icon[:200])
     print("install: passed")
 
 

@@ -20,7 +20,7 @@ def main():
     source, work = sys.argv[1:3]
     build = os.path.join(work, "build")
     run("cmake", "-S", source, "-B", build, "-DCMAKE_INSTALL_PREFIX=/usr",
-        "-DBUILD_TESTING=OFF")
+        "-DBUILD_TESTING=OFF", "-DHANGMAN_DPKG_BUILDFLAGS=ON")
     run("cmake", "--build", build, "-j", str(os.cpu_count() or 2))
     for old in glob.glob(os.path.join(build, "*.deb")):
         os.remove(old)
@@ -31,13 +31,16 @@ def main():
 
     contents = {line.split()[-1].lstrip(".")
                 for line in run("dpkg-deb", "-c", deb).splitlines()}
-    app_id = "org.hangman.Hangman"
-    want = ["/usr/bin/hangman",
+    app_id = "org.hangman.hangman"
+    want = ["/usr/games/hangman", "/usr/lib/games/hangman/hangman",
+            "/usr/share/man/man6/hangman.6.gz",
+            "/usr/share/doc/hangman/copyright",
+            "/usr/share/doc/hangman/changelog.gz",
             "/usr/share/applications/%s.desktop" % app_id,
             "/usr/share/metainfo/%s.metainfo.xml" % app_id,
             "/usr/share/icons/hicolor/48x48/apps/%s.png" % app_id,
             "/usr/share/icons/hicolor/scalable/apps/%s.svg" % app_id]
-    want += ["/usr/share/hangman/" + name for name in (
+    want += ["/usr/share/games/hangman/" + name for name in (
         "1hang_small.png", "2head_small.png", "3body_small.png",
         "4handleft_small.png", "5bothhands_small.png", "6legleft_small.png",
         "7hangman_small.png")]
@@ -52,8 +55,32 @@ def main():
     with tarfile.open(fileobj=io.BytesIO(tar)) as t:
         member = t.extractfile("./usr/share/applications/%s.desktop" % app_id)
         desktop = member.read().decode()
-    assert "Exec=/usr/bin/hangman" in desktop, desktop
-    assert "Path=/usr/share/hangman" in desktop, desktop
+    assert "Exec=/usr/games/hangman\n" in desktop, desktop
+    assert "Path=" not in desktop, desktop
+
+    # What Debian asks of a package: lintian has nothing to say but notes.
+    report = run("lintian", "--pedantic", deb)
+    complaints = [line for line in report.splitlines()
+                  if line[:2] in ("E:", "W:")]
+    assert not complaints, "lintian:\n" + report
+
+    # The game is stripped and hardened: PIE, RELRO, BIND_NOW, a stack
+    # protector.
+    with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+        game = t.extractfile("./usr/lib/games/hangman/hangman").read()
+    path = os.path.join(work, "hangman.bin")
+    with open(path, "wb") as f:
+        f.write(game)
+    header = run("readelf", "-h", path)
+    assert "DYN" in header, "not PIE:\n" + header
+    program = run("readelf", "-lW", path)
+    assert "GNU_RELRO" in program, "no RELRO"
+    dynamic = run("readelf", "-dW", path)
+    assert "BIND_NOW" in dynamic or "NOW" in dynamic.split("FLAGS_1")[-1], \
+        "no BIND_NOW:\n" + dynamic
+    assert "__stack_chk_fail" in run("readelf", "--dyn-syms", "-W", path), \
+        "no stack protector"
+    assert ".symtab" not in run("readelf", "-SW", path), "not stripped"
     print("package: passed (%s; Depends: %s)" % (os.path.basename(deb),
                                                    depends.strip()))
 

@@ -27,7 +27,14 @@ TEST_F(Rules, DataIsFixed) {
     ASSERT_EQ(alpha.size(), 26u);
     for (int i = 0; i < 26; ++i) EXPECT_EQ(alpha[i], std::string(1, 'A' + i));
     EXPECT_EQ(words, (std::vector<std::string>{"GAME", "SOUND", "OWL"}));
-    EXPECT_EQ(w, words);
+}
+
+// The pool as the program found it, before any test touched it.
+std::vector<std::string> pool_at_start;
+
+TEST_F(Rules, PoolStartsAsTheWholeList) {
+    EXPECT_EQ(pool_at_start,
+              (std::vector<std::string>{"GAME", "SOUND", "OWL"}));
 }
 
 TEST_F(Rules, StartRoundShowsOnlyTheEnds) {
@@ -60,6 +67,10 @@ struct Play {
     int tries;
     Outcome outcome;
 };
+
+void PrintTo(const Play& p, std::ostream* os) {
+    *os << p.word << " by \"" << p.guesses << "\"";
+}
 
 class RoundTable : public ::testing::TestWithParam<Play> {};
 
@@ -183,3 +194,9 @@ TEST_F(Rules, DrawIsUniform) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    pool_at_start = w;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -414,6 +414,22 @@ TEST_F(Window, WonWordIsNotDrawnNext) {
     }
 }
 
+// A few round ends leave one Reset button, bound once: a click on it
+// starts one new round.
+TEST_F(Window, OneResetButtonBoundOnce) {
+    ex = Open("OWL");
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Lose(ex);
+        ASSERT_TRUE(ResetOffered(ex));
+        // Unbinding finds the binding once; then it is put back.
+        EXPECT_TRUE(ex->rbtn->Unbind(wxEVT_BUTTON, &Example::Reset, ex));
+        EXPECT_FALSE(ex->rbtn->Unbind(wxEVT_BUTTON, &Example::Reset, ex));
+        ex->rbtn->Bind(wxEVT_BUTTON, &Example::Reset, ex);
+        ASSERT_TRUE(ClickReset(ex));
+    }
+}
+
 // Many rounds of random clicks: the rules' invariants hold at every step,
 // and rounds leave no widgets behind.
 TEST_F(Window, LongGame) {
@@ -422,8 +438,9 @@ TEST_F(Window, LongGame) {
     std::size_t children_after_first_end = 0;
     int wins = 0;
     int losses = 0;
-    for (int round = 0; round < 2000; ++round) {
-        while (!ResetOffered(ex)) {
+    // A fault would repeat in every round: stop at the first.
+    for (int round = 0; round < 2000 && !HasFailure(); ++round) {
+        while (!ResetOffered(ex) && !HasFailure()) {
             const std::string enabled = Enabled(ex);
             ASSERT_FALSE(enabled.empty());
             const std::string letter(1, enabled[pick() % enabled.size()]);

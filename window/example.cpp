@@ -193,6 +193,14 @@ void PrepareToolkit() {
     pango_cairo_font_map_get_default();
 #endif
     StyleLetterKeys();
+#ifdef __WXGTK__
+    // A desktop matches a window to its launcher by its app id on Wayland,
+    // the desktop entry's id, and on X by its class, which the entry names
+    // (StartupWMClass); the icon comes from the icon theme where the game
+    // is installed.
+    g_set_prgname(HANGMAN_APP_ID);
+    gtk_window_set_default_icon_name(HANGMAN_APP_ID);
+#endif
     // The first picture is loaded while the window is built.
     wxImage::AddHandler(new wxPNGHandler);
     // A picture that fails to load is reported on standard error: the

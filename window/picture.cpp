@@ -94,8 +94,8 @@ wxImage ReadPicture(const std::string& file, std::string& reason) {
     } else if (info.st_size > picture_max_bytes) {
         reason = "too large: " + std::to_string(info.st_size) + " bytes";
     } else {
-        // One byte over the bound tells a file that grew meanwhile.
-        bytes.resize(picture_max_bytes + 1);
+        // One byte over its size tells a file that grew meanwhile.
+        bytes.resize(info.st_size + 1);
         std::size_t got = 0;
         while (got < bytes.size()) {
             const ssize_t n = read(fd, &bytes[got], bytes.size() - got);
@@ -107,10 +107,9 @@ wxImage ReadPicture(const std::string& file, std::string& reason) {
             if (n == 0) break;
             got += n;
         }
+        if (reason.empty() && got > static_cast<std::size_t>(info.st_size))
+            reason = "unreadable: it changed while read";
         bytes.resize(got);
-        if (reason.empty() && got > static_cast<std::size_t>(picture_max_bytes))
-            reason = "too large: over " + std::to_string(picture_max_bytes) +
-                     " bytes";
     }
     close(fd);
     if (!reason.empty()) return wxImage();
