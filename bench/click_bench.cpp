@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pss.h"
+#include "memory.h"
 #include "tests/window_support.h"
 
 namespace {
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
     const std::size_t most = static_cast<std::size_t>(rounds) * alpha.size();
     std::vector<double> hits(most), misses(most);
     std::size_t n_hits = 0, n_misses = 0;
-    long pss_first = 0;
-    long pss_warm = 0;
+    Memory first, warm;
     for (int round = 0; round < rounds; ++round) {
         while (!ex->rbtn || !ex->rbtn->IsShown()) {
             const std::string enabled = Enabled(ex);
@@ -58,12 +57,12 @@ int main(int argc, char** argv) {
         Settle(1);
         if (round == 0 || round == 19) {
             Settle();
-            (round == 0 ? pss_first : pss_warm) = PssKib();
+            (round == 0 ? first : warm) = MemoryKib();
         }
         if (!ClickReset(ex)) return 1;
     }
     Settle();
-    const long pss_last = PssKib();
+    const Memory last = MemoryKib();
     hits.resize(n_hits);
     misses.resize(n_misses);
     std::printf("hit_median_ms %.4f\n", Percentile(hits, 0.5));
@@ -71,9 +70,11 @@ int main(int argc, char** argv) {
     std::printf("miss_median_ms %.4f\n", Percentile(misses, 0.5));
     std::printf("miss_p99_ms %.4f\n", Percentile(misses, 0.99));
     std::printf("clicks %zu\n", n_hits + n_misses);
-    std::printf("pss_first_round_kib %ld\n", pss_first);
-    std::printf("pss_round_20_kib %ld\n", pss_warm);
-    std::printf("pss_last_round_kib %ld\n", pss_last);
+    std::printf("private_first_round_kib %ld\n", first.private_kib);
+    std::printf("private_round_20_kib %ld\n", warm.private_kib);
+    std::printf("private_last_round_kib %ld\n", last.private_kib);
+    std::printf("pss_first_round_kib %ld\n", first.pss_kib);
+    std::printf("pss_last_round_kib %ld\n", last.pss_kib);
     ex->Destroy();
     Settle();
     return 0;

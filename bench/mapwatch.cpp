@@ -4,8 +4,8 @@
 //
 //   mapwatch TITLE PROGRAM [ARGS...]
 //
-// Prints "seconds pss_kib" and ends the program. Run it from the folder the
-// program should start in.
+// Prints "seconds private_kib pss_kib" and ends the program. Run it from the
+// folder the program should start in.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "pss.h"
+#include "memory.h"
 
 namespace {
 
@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
     // Let the first paint and the queued start-up work finish.
     alarm(0);
     usleep(500 * 1000);
-    const long pss = PssKib(std::to_string(pid));
+    const Memory memory = MemoryKib(std::to_string(pid));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("%.4f %ld\n", mapped - start, pss);
+    std::printf("%.4f %ld %ld\n", mapped - start, memory.private_kib,
+                memory.pss_kib);
     return 0;
 }

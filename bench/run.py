@@ -2,9 +2,10 @@
 
     run.py BUILD_DIR PICTURES_DIR [PAIRS]
 
-Start-up: seconds from exec to the mapped window, the game and a minimal
-frame of the same toolkit run alternately. Memory: Pss of both once mapped,
-and of the game after many rounds in-process. A click: Check for a hit and
+Start-up: seconds from exec to the mapped window, the game, a minimal
+frame of the same toolkit and the game's window written directly in GTK,
+run in turn. Memory: the private memory of each once mapped (Pss beside
+it), and of the game after many rounds in-process. A click: Check for a hit and
 for a counted miss."""
 
 import os
@@ -20,8 +21,8 @@ def measure(desk, build, title, program, cwd):
     out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
                           program], cwd=cwd, env=dict(desk.env, NO_AT_BRIDGE="1"),
                          check=True, capture_output=True, text=True).stdout
-    seconds, pss = out.split()
-    return float(seconds), int(pss)
+    seconds, private, pss = out.split()
+    return float(seconds), int(private), int(pss)
 
 
 def main():
@@ -30,13 +31,21 @@ def main():
     pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 30
     game = os.path.join(build, "hangman")
     minimal = os.path.join(build, "bench", "minimal_frame")
+    direct = os.path.join(build, "bench", "gtk_window")
     rows = []
+    gtk_rows = []
     with desktop.Desktop() as desk:
         measure(desk, build, "Hangman", game, pictures)  # warm the caches
         measure(desk, build, "Minimal", minimal, pictures)
+        measure(desk, build, "GTK window", direct, pictures)
+        # Each round runs the three in turn, so that the load on the host
+        # falls on all of them alike.
         for _ in range(pairs):
-            rows.append((measure(desk, build, "Hangman", game, pictures),
-                         measure(desk, build, "Minimal", minimal, pictures)))
+            g = measure(desk, build, "Hangman", game, pictures)
+            m = measure(desk, build, "Minimal", minimal, pictures)
+            d = measure(desk, build, "GTK window", direct, pictures)
+            rows.append((g, m))
+            gtk_rows.append((g, d))
         clicks = subprocess.run(
             [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
@@ -48,27 +57,42 @@ def main():
     ratios = [g[0] / m[0] for g, m in rows]
     ratio = statistics.median(ratios)
     q1, _, q3 = statistics.quantiles(ratios, n=4)
-    game_pss = statistics.median(g[1] for g, _ in rows)
-    min_pss = statistics.median(m[1] for _, m in rows)
-    growth = int(c["pss_last_round_kib"]) - int(c["pss_first_round_kib"])
+    gtk_s = statistics.median(d[0] for _, d in gtk_rows)
+    gtk_ratios = [g[0] / d[0] for g, d in gtk_rows]
+    gtk_ratio = statistics.median(gtk_ratios)
+    g1, _, g3 = statistics.quantiles(gtk_ratios, n=4)
+    gtk_mem = statistics.median(d[1] for _, d in gtk_rows)
+    game_mem = statistics.median(g[1] for g, _ in rows)
+    min_mem = statistics.median(m[1] for _, m in rows)
+    game_pss = statistics.median(g[2] for g, _ in rows)
+    min_pss = statistics.median(m[2] for _, m in rows)
+    growth = int(c["private_last_round_kib"]) - int(c["private_first_round_kib"])
+    pss_growth = int(c["pss_last_round_kib"]) - int(c["pss_first_round_kib"])
     miss = float(c["miss_median_ms"])
 
     def line(name, value, target, ok):
         print("%-34s %-22s %-18s %s" % (name, value, target,
                                           "ok" if ok else "MISSED"))
 
-    print("%d pairs of start-ups, run alternately; %s clicks in 200 rounds"
+    print("%d rounds of start-ups, run in turn; %s clicks in 200 rounds"
           % (pairs, c["clicks"]))
     print()
     line("start-up, game (median)", "%.3f s" % game_s, "", True)
     line("start-up, minimal frame (median)", "%.3f s" % min_s, "", True)
     line("start-up ratio (median of pairs)", "%.3f" % ratio, "<= 1.25", ratio <= 1.25)
     line("  middle half of the pairs", "%.3f to %.3f" % (q1, q3), "", True)
-    line("Pss, game once mapped", "%.1f MiB" % (game_pss / 1024),
-         "<= %.1f MiB" % ((min_pss + 6 * 1024) / 1024), game_pss <= min_pss + 6 * 1024)
-    line("Pss, minimal frame once mapped", "%.1f MiB" % (min_pss / 1024), "", True)
-    line("Pss growth over 200 rounds", "%+d KiB" % growth, "<= 256 KiB", abs(growth) <= 256)
-    warm = int(c["pss_last_round_kib"]) - int(c["pss_round_20_kib"])
+    line("start-up, same window in GTK", "%.3f s" % gtk_s, "", True)
+    line("start-up ratio, game / GTK window", "%.3f" % gtk_ratio, "", True)
+    line("  middle half of the pairs", "%.3f to %.3f" % (g1, g3), "", True)
+    line("private memory, game once mapped", "%.1f MiB" % (game_mem / 1024),
+         "<= %.1f MiB" % ((min_mem + 6 * 1024) / 1024), game_mem <= min_mem + 6 * 1024)
+    line("private memory, minimal frame", "%.1f MiB" % (min_mem / 1024), "", True)
+    line("private memory, GTK window", "%.1f MiB" % (gtk_mem / 1024), "", True)
+    line("  Pss (shared-dependent), game / frame",
+         "%.1f / %.1f MiB" % (game_pss / 1024, min_pss / 1024), "", True)
+    line("private growth over 200 rounds", "%+d KiB" % growth, "<= 256 KiB", abs(growth) <= 256)
+    line("  Pss growth (shared-dependent)", "%+d KiB" % pss_growth, "", True)
+    warm = int(c["private_last_round_kib"]) - int(c["private_round_20_kib"])
     line("  of which after round 20", "%+d KiB" % warm, "", True)
     line("Check, hit (median / p99)", "%s / %s ms" % (c["hit_median_ms"], c["hit_p99_ms"]), "", True)
     line("Check, counted miss (median / p99)", "%s / %s ms" % (c["miss_median_ms"], c["miss_p99_ms"]),

@@ -471,7 +471,9 @@ def survive(desk, args, folder, at):
     for letter in [c for c in ALPHA if c not in g.word][:6]:
         g.click_letter(letter)
     g.expect_round_end("   Game Over!", at)
+    g.screenshot("lost")
     g.click_reset()
+    g.screenshot("reset")
     check(g.read().reset() is None, "%s: the round did not restart" % at)
     check(all(b.enabled for b in g.view.letters), "%s: letters back" % at)
     check(g.proc.poll() is None, "%s: the game died" % at)

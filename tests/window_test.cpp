@@ -608,9 +608,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a PNG"},
         BadPicture{"jpeg",
                    [](const std::string& f) {
-                       Write(f, std::string("\xff\xd8\xff\xe0\x00\x10JFIF"
-                                            "\x00\x01\x01\x00",
-                                            16));
+                       const char jfif[] =
+                           "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00";
+                       Write(f, std::string(jfif, sizeof jfif - 1));
                    },
                    "not a PNG"},
         BadPicture{"truncated",
