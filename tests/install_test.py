@@ -72,9 +72,10 @@ def main():
             wm_class = desk.run(["xprop", "-id", str(game.window), "WM_CLASS"])
             check(wm_class.split(", ")[-1].strip() == '"%s"' % d["StartupWMClass"],
                   "the window's class is not the entry's: %s" % wm_class)
-            icon = desk.run(["xprop", "-id", str(game.window), "_NET_WM_ICON"])
-            check(icon.startswith("_NET_WM_ICON(CARDINAL)"),
-                  "no window icon: %s" % icon[:200])
+            # The icon comes once the window has been drawn.
+            desktop.wait_for("the window's icon", lambda: desk.run(
+                ["xprop", "-id", str(game.window), "_NET_WM_ICON"]).startswith(
+                    "_NET_WM_ICON(CARDINAL)"))
     print("install: passed")
 
 

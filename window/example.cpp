@@ -180,6 +180,24 @@ gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
 }
 #endif
 
+#ifdef __WXGTK__
+// The window's icon comes from the icon theme where the game is installed.
+// Looking it up loads the theme, about 10 ms, which nothing on screen
+// waits for: it is done once the window has been drawn for the first time.
+gboolean SetIconOnceDrawn(GtkWidget* window, cairo_t*, gpointer) {
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(SetIconOnceDrawn), nullptr);
+    g_idle_add(
+        [](gpointer window) {
+            gtk_window_set_icon_name(GTK_WINDOW(window), HANGMAN_APP_ID);
+            g_object_unref(window);
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window));
+    return FALSE;
+}
+#endif
+
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
 }  // namespace
@@ -196,10 +214,8 @@ void PrepareToolkit() {
 #ifdef __WXGTK__
     // A desktop matches a window to its launcher by its app id on Wayland,
     // the desktop entry's id, and on X by its class, which the entry names
-    // (StartupWMClass); the icon comes from the icon theme where the game
-    // is installed.
+    // (StartupWMClass).
     g_set_prgname(HANGMAN_APP_ID);
-    gtk_window_set_default_icon_name(HANGMAN_APP_ID);
 #endif
     // The first picture is loaded while the window is built.
     wxImage::AddHandler(new wxPNGHandler);
@@ -245,6 +261,8 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 #ifdef __WXGTK__
     // On the window's "event", which GTK emits ahead of any key handler.
     g_signal_connect(GetHandle(), "event", G_CALLBACK(DropRepeats), &held);
+    g_signal_connect_after(GetHandle(), "draw", G_CALLBACK(SetIconOnceDrawn),
+                           nullptr);
 #endif
 
     InitUI();
