@@ -13,7 +13,8 @@ public:
 
 int main(int argc, char** argv) {
     // A toolkit that cannot start (no display) says so on standard error;
-    // by default it would try to say it in a dialog, on no display.
+    // by default it would try to say it in a dialog, on no display. Once
+    // started, the toolkit has its own target, replaced by PrepareToolkit().
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::DisableTimestamp();
     // The application object lives for the whole run; the toolkit deletes

@@ -58,7 +58,7 @@ def holds(what, probe, timeout=5.0):
         time.sleep(0.05)
 
 
-def _start_x(size):
+def _start_xvfb(size):
     """An Xvfb server on a display number it picks itself. It never resets:
     a reset when the last client leaves would refuse the next program that
     connects while it runs."""
@@ -88,7 +88,7 @@ class Desktop:
         self.procs = []
         self.runtime = None
         outer = SCREEN if kind != "wayland" else (SCREEN[0] + 200, SCREEN[1] + 200)
-        self.xvfb, self.display = _start_x(outer)
+        self.xvfb, self.display = _start_xvfb(outer)
         # What the test's own tools (xdotool, import) talk to.
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("NO_AT_BRIDGE", None)

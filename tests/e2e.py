@@ -273,8 +273,9 @@ def win(g, won, at):
 
 
 def scenario_play(desk, args):
+    # Opening it checked the round start, readability included.
     g = open_checked(desk, args)
-    shot = g.expect_readable("first round", "first-round")
+    shot = g.screenshot("first-round")
     g.expect_contrast(shot, "first round")
 
     # A won round with a miss and an end letter first.
@@ -329,7 +330,7 @@ def scenario_play(desk, args):
 
 def scenario_dark(desk, args):
     g = open_checked(desk, args, {"GTK_THEME": "Adwaita:dark"})
-    shot = g.expect_readable("dark first round", "dark-first-round")
+    shot = g.screenshot("dark-first-round")
     bg = g.background(shot)
     check(screen.luminance(bg) < 0.1, "the dark theme is in force (bg %s)" % (bg,))
     g.expect_contrast(shot, "dark first round")
@@ -420,7 +421,7 @@ def scenario_keys(desk, args):
     word = g.word
     misses = [c for c in ALPHA if c not in word]
     k.guess(misses[0].lower(), misses[0], "lower case")
-    shot = g.expect_stage(2, "typed miss")
+    g.expect_stage(2, "typed miss")
     g.expect_status_shown("typed miss")
     # With Ctrl, Alt or Super a letter is the desktop's: the next guess
     # finds it untouched. (Weston takes some Super keys for itself.)
@@ -440,7 +441,7 @@ def scenario_keys(desk, args):
     desk.key("Tab")
     target = next_enabled(g.read(), start)
     k.expect_focus(target, "Tab")
-    shot = g.screenshot("focus-ring")
+    g.screenshot("focus-ring")
     desk.key("shift+Tab")
     k.expect_focus(start, "Shift+Tab")
     desk.key("Tab")

@@ -178,9 +178,7 @@ gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
             return FALSE;
     }
 }
-#endif
 
-#ifdef __WXGTK__
 // The window's icon comes from the icon theme where the game is installed.
 // Looking it up loads the theme, about 10 ms, which nothing on screen
 // waits for: it is done once the window has been drawn for the first time.
@@ -221,6 +219,7 @@ void PrepareToolkit() {
     wxImage::AddHandler(new wxPNGHandler);
     // A picture that fails to load is reported on standard error: the
     // toolkit's default, a modal dialog at every miss, would stop the game.
+    // (Set again here: the toolkit's start replaces the target set before.)
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::DisableTimestamp();
 }

@@ -45,8 +45,8 @@ std::string Unreadable(int error) {
     return std::string("unreadable: ") + std::strerror(error);
 }
 
-}  // namespace
-
+// Checks the PNG signature and header at the start of a file; returns the
+// empty text or what is wrong with it.
 std::string CheckPngHeader(const std::string& bytes) {
     if (bytes.compare(0, signature_size, png_signature, signature_size) != 0)
         return "not a PNG";
@@ -68,6 +68,8 @@ std::string CheckPngHeader(const std::string& bytes) {
                std::to_string(height);
     return "";
 }
+
+}  // namespace
 
 wxImage ReadPicture(const std::string& file, std::string& reason) {
     // Asked first by name, so that a device or a FIFO is never opened.

@@ -14,7 +14,3 @@ inline constexpr int picture_max_side = 2048;
 // The picture in the file, or an invalid image with, in `reason`, why it
 // could not be read, in a player's words.
 wxImage ReadPicture(const std::string& file, std::string& reason);
-
-// Checks the PNG signature and header of the start of a file; returns the
-// empty text or what is wrong with it.
-std::string CheckPngHeader(const std::string& bytes);
