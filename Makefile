@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 .PHONY: run test deps build build-asan bench install package pictures clean
 
 run: build
-	cd pictures && exec ../$(BUILD)/hangman
+	cd pictures && exec $(abspath $(BUILD))/hangman
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure

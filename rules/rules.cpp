@@ -32,7 +32,7 @@ void Round::StartRound(const std::string& drawn) {
     word = drawn;
     n = 2;
     sz = static_cast<int>(word.size()) - n;
-    tries = 6;
+    tries = tries_per_round;
     // Only the two ends show, even where an end letter also stands inside.
     guess_word = word.front() + std::string(sz, '_') + word.back();
     for (const auto& letter : alpha) pressed[letter] = false;

@@ -26,6 +26,9 @@ std::string DrawWord();
 // Takes a won word out of the pool.
 void RemoveWonWord(const std::string& won);
 
+// Misses allowed in a round; the sixth loses it.
+inline constexpr int tries_per_round = 6;
+
 enum class Outcome { playing, won, lost };
 
 // What one guess did, so that the window only has to read it.
@@ -42,7 +45,7 @@ struct Round {
     std::string word;
     int n = 2;      // letters shown from the start: the first and the last
     int sz = 0;     // letters hidden at the start
-    int tries = 6;  // misses still allowed
+    int tries = tries_per_round;  // misses still allowed
     std::string guess_word;               // the mask: revealed letters and '_'
     std::map<std::string, bool> pressed;  // letters guessed this round
 

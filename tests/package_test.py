@@ -46,6 +46,10 @@ def main():
         "7hangman_small.png")]
     missing = [p for p in want if p not in contents]
     assert not missing, "missing from the package: %s" % missing
+    folder = "/usr/share/games/hangman/"
+    extra = [p for p in contents
+             if p.startswith(folder) and p != folder and p not in want]
+    assert not extra, "not the game's pictures: %s" % extra
 
     depends = run("dpkg-deb", "-f", deb, "Depends")
     assert "libwxgtk3.2" in depends, "Depends: " + depends

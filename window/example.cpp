@@ -215,7 +215,10 @@ void PrepareToolkit() {
     // (StartupWMClass).
     g_set_prgname(HANGMAN_APP_ID);
 #endif
-    // The first picture is loaded while the window is built.
+    // Building the window loads the first picture, so PNG support is
+    // registered before it. The pictures are decoded from the bytes read
+    // (see ReadPicture), which goes through the toolkit's image handlers:
+    // this port's own loading of a bitmap from a file would not need it.
     wxImage::AddHandler(new wxPNGHandler);
     // A picture that fails to load is reported on standard error: the
     // toolkit's default, a modal dialog at every miss, would stop the game.
@@ -309,7 +312,7 @@ void Example::Check(wxCommandEvent& event) {
             return;
         }
     } else {
-        if (g.counted) ShowStage(7 - g.tries);
+        if (g.counted) ShowStage(stage_count - g.tries);
         if (g.outcome == Outcome::lost) {
             heading->SetLabel("   Game Over!");
             EndRound();
