@@ -9,6 +9,16 @@ public:
         new Example(nullptr);
         return true;
     }
+
+    // The window is laid out left to right at fixed positions, which is
+    // what the toolkit's default answer gives, from its user-interface
+    // locale ("C" unless a program asks for the user's). To give that answer
+    // the toolkit first builds its table of every language it knows, a few
+    // milliseconds of start-up spent on the first widget; it is given here
+    // directly.
+    wxLayoutDirection GetLayoutDirection() const override {
+        return wxLayout_LeftToRight;
+    }
 };
 
 int main(int argc, char** argv) {

@@ -1,11 +1,12 @@
 // Starts a program and reports how long it took from exec to the mapping of
 // its window with the given title, watched on the root window as X events
-// (no polling), then the program's proportional set size once mapped.
+// (no polling), the processor time the program had used by then (all its
+// threads), and its memory once mapped.
 //
 //   mapwatch TITLE PROGRAM [ARGS...]
 //
-// Prints "seconds private_kib pss_kib" and ends the program. Run it from the
-// folder the program should start in.
+// Prints "seconds cpu_seconds private_kib pss_kib" and ends the program. Run
+// it from the folder the program should start in.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,11 +31,13 @@ void GiveUp(int) {
     _exit(1);
 }
 
-double Now() {
+double Seconds(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
+
+double Now() { return Seconds(CLOCK_MONOTONIC); }
 
 bool HasTitle(Display* d, Window w, const char* title) {
     char* name = nullptr;
@@ -69,14 +72,21 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     child = pid;
+    // The processor time of the whole process, threads that have ended
+    // included: on a shared host it moves less than the time on the clock.
+    clockid_t cpu_clock;
+    if (clock_getcpuclockid(pid, &cpu_clock) != 0) GiveUp(0);
     signal(SIGALRM, GiveUp);
     alarm(30);
     double mapped = -1;
+    double cpu = -1;
     while (mapped < 0) {
         XEvent e;
         XNextEvent(d, &e);
-        if (e.type == MapNotify && HasTitle(d, e.xmap.window, title))
+        if (e.type == MapNotify && HasTitle(d, e.xmap.window, title)) {
             mapped = Now();
+            cpu = Seconds(cpu_clock);
+        }
     }
     // Let the first paint and the queued start-up work finish.
     alarm(0);
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
     const Memory memory = MemoryKib(std::to_string(pid));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("%.4f %ld %ld\n", mapped - start, memory.private_kib,
-                memory.pss_kib);
+    std::printf("%.4f %.4f %ld %ld\n", mapped - start, cpu,
+                memory.private_kib, memory.pss_kib);
     return 0;
 }

@@ -4,14 +4,17 @@
 
 Start-up: seconds from exec to the mapped window, the game, a minimal
 frame of the same toolkit and the game's window written directly in GTK,
-run in turn. Memory: the private memory of each once mapped (Pss beside
-it), and of the game after many rounds in-process. A click: Check for a hit and
+run in turn, and the processor time each had used by then; and the time
+that loading the toolkit's libraries takes, against GTK's alone. Memory: the
+private memory of each once mapped (Pss beside it), and of the game after
+many rounds in-process. A click: Check for a hit and
 for a counted miss."""
 
 import os
 import statistics
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import desktop  # noqa: E402
@@ -21,8 +24,15 @@ def measure(desk, build, title, program, cwd):
     out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
                           program], cwd=cwd, env=dict(desk.env, NO_AT_BRIDGE="1"),
                          check=True, capture_output=True, text=True).stdout
-    seconds, private, pss = out.split()
-    return float(seconds), int(private), int(pss)
+    seconds, cpu, private, pss = out.split()
+    return float(seconds), int(private), int(pss), float(cpu)
+
+
+def load(program):
+    """Seconds from exec to exit of a program that ends before main()."""
+    start = time.perf_counter()
+    subprocess.run([program], check=True)
+    return time.perf_counter() - start
 
 
 def main():
@@ -32,8 +42,11 @@ def main():
     game = os.path.join(build, "hangman")
     minimal = os.path.join(build, "bench", "minimal_frame")
     direct = os.path.join(build, "bench", "gtk_window")
+    toolkit_load = os.path.join(build, "bench", "toolkit_load")
+    gtk_load = os.path.join(build, "bench", "gtk_load")
     rows = []
     gtk_rows = []
+    loads = []
     with desktop.Desktop() as desk:
         measure(desk, build, "Hangman", game, pictures)  # warm the caches
         measure(desk, build, "Minimal", minimal, pictures)
@@ -46,6 +59,7 @@ def main():
             d = measure(desk, build, "GTK window", direct, pictures)
             rows.append((g, m))
             gtk_rows.append((g, d))
+            loads.append((load(toolkit_load), load(gtk_load)))
         clicks = subprocess.run(
             [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
@@ -61,6 +75,15 @@ def main():
     gtk_ratios = [g[0] / d[0] for g, d in gtk_rows]
     gtk_ratio = statistics.median(gtk_ratios)
     g1, _, g3 = statistics.quantiles(gtk_ratios, n=4)
+    cpu_diffs = [(g[3] - d[3]) * 1000 for g, d in gtk_rows]
+    cpu_diff = statistics.median(cpu_diffs)
+    c1, _, c3 = statistics.quantiles(cpu_diffs, n=4)
+    load_diffs = [(t - l) * 1000 for t, l in loads]
+    load_diff = statistics.median(load_diffs)
+    l1, _, l3 = statistics.quantiles(load_diffs, n=4)
+    rest = [(g[0] - d[0]) * 1000 - x for (g, d), x in zip(gtk_rows, load_diffs)]
+    rest_diff = statistics.median(rest)
+    r1, _, r3 = statistics.quantiles(rest, n=4)
     gtk_mem = statistics.median(d[1] for _, d in gtk_rows)
     game_mem = statistics.median(g[1] for g, _ in rows)
     min_mem = statistics.median(m[1] for _, m in rows)
@@ -84,6 +107,12 @@ def main():
     line("start-up, same window in GTK", "%.3f s" % gtk_s, "", True)
     line("start-up ratio, game / GTK window", "%.3f" % gtk_ratio, "", True)
     line("  middle half of the pairs", "%.3f to %.3f" % (g1, g3), "", True)
+    line("processor time to map, game - GTK", "%+.1f ms" % cpu_diff, "", True)
+    line("  middle half of the pairs", "%+.1f to %+.1f ms" % (c1, c3), "", True)
+    line("library load, toolkit - GTK", "%+.1f ms" % load_diff, "", True)
+    line("  middle half of the pairs", "%+.1f to %+.1f ms" % (l1, l3), "", True)
+    line("game - GTK window, less that load", "%+.1f ms" % rest_diff, "", True)
+    line("  middle half of the rounds", "%+.1f to %+.1f ms" % (r1, r3), "", True)
     line("private memory, game once mapped", "%.1f MiB" % (game_mem / 1024),
          "<= %.1f MiB" % ((min_mem + 6 * 1024) / 1024), game_mem <= min_mem + 6 * 1024)
     line("private memory, minimal frame", "%.1f MiB" % (min_mem / 1024), "", True)
