@@ -15,11 +15,11 @@ threads."""
 
 import os
 import statistics
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import desktop  # noqa: E402
+from run import measure, spread  # noqa: E402
 
 
 def main():
@@ -27,19 +27,14 @@ def main():
     pin = "--pin" in sys.argv[1:]
     build, pictures, a, b = (os.path.abspath(p) for p in args[:4])
     pairs = int(args[4]) if len(args) > 4 else 30
-    mapwatch = os.path.join(build, "bench", "mapwatch")
+    prefix = ("taskset", "-c", "1") if pin else ()
     if pin:
         os.sched_setaffinity(0, {0})
 
     def start(program):
-        command = [mapwatch, "Hangman"]
-        if pin:
-            command += ["taskset", "-c", "1"]
-        out = subprocess.run(command + [program], cwd=pictures,
-                             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
-                             capture_output=True, text=True).stdout
-        seconds, cpu = out.split()[:2]
-        return float(seconds) * 1000, float(cpu) * 1000
+        seconds, _, _, cpu = measure(desk, build, "Hangman", program, pictures,
+                                     prefix)
+        return seconds * 1000, cpu * 1000
 
     runs = {a: [], b: []}
     with desktop.Desktop() as desk:
@@ -50,13 +45,11 @@ def main():
                 runs[program].append(start(program))
     print("%d pairs%s" % (pairs, ", pinned" if pin else ""))
     for i, name in enumerate(("to the mapped window", "processor time")):
-        diffs = [y[i] - x[i] for x, y in zip(runs[a], runs[b])]
-        q1, _, q3 = statistics.quantiles(diffs, n=4)
+        median, q1, q3 = spread([y[i] - x[i] for x, y in zip(runs[a], runs[b])])
         print("%-21s A %.1f ms, B %.1f ms; B - A median %+.1f ms, "
               "middle half %+.1f to %+.1f ms"
               % (name, statistics.median(x[i] for x in runs[a]),
-                 statistics.median(y[i] for y in runs[b]),
-                 statistics.median(diffs), q1, q3))
+                 statistics.median(y[i] for y in runs[b]), median, q1, q3))
 
 
 if __name__ == "__main__":

@@ -20,12 +20,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import desktop  # noqa: E402
 
 
-def measure(desk, build, title, program, cwd):
+def measure(desk, build, title, program, cwd, prefix=()):
+    """Seconds to the mapped window, private and Pss KiB, processor seconds;
+    `prefix` is a command the program is started under."""
     out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
-                          program], cwd=cwd, env=dict(desk.env, NO_AT_BRIDGE="1"),
+                          *prefix, program], cwd=cwd,
+                         env=dict(desk.env, NO_AT_BRIDGE="1"),
                          check=True, capture_output=True, text=True).stdout
     seconds, cpu, private, pss = out.split()
     return float(seconds), int(private), int(pss), float(cpu)
+
+
+def spread(values):
+    """The median of the values and the bounds of their middle half."""
+    q1, _, q3 = statistics.quantiles(values, n=4)
+    return statistics.median(values), q1, q3
 
 
 def load(program):
@@ -69,21 +78,16 @@ def main():
     game_s = statistics.median(g[0] for g, _ in rows)
     min_s = statistics.median(m[0] for _, m in rows)
     ratios = [g[0] / m[0] for g, m in rows]
-    ratio = statistics.median(ratios)
-    q1, _, q3 = statistics.quantiles(ratios, n=4)
+    ratio, q1, q3 = spread(ratios)
     gtk_s = statistics.median(d[0] for _, d in gtk_rows)
     gtk_ratios = [g[0] / d[0] for g, d in gtk_rows]
-    gtk_ratio = statistics.median(gtk_ratios)
-    g1, _, g3 = statistics.quantiles(gtk_ratios, n=4)
+    gtk_ratio, g1, g3 = spread(gtk_ratios)
     cpu_diffs = [(g[3] - d[3]) * 1000 for g, d in gtk_rows]
-    cpu_diff = statistics.median(cpu_diffs)
-    c1, _, c3 = statistics.quantiles(cpu_diffs, n=4)
+    cpu_diff, c1, c3 = spread(cpu_diffs)
     load_diffs = [(t - l) * 1000 for t, l in loads]
-    load_diff = statistics.median(load_diffs)
-    l1, _, l3 = statistics.quantiles(load_diffs, n=4)
+    load_diff, l1, l3 = spread(load_diffs)
     rest = [(g[0] - d[0]) * 1000 - x for (g, d), x in zip(gtk_rows, load_diffs)]
-    rest_diff = statistics.median(rest)
-    r1, _, r3 = statistics.quantiles(rest, n=4)
+    rest_diff, r1, r3 = spread(rest)
     gtk_mem = statistics.median(d[1] for _, d in gtk_rows)
     game_mem = statistics.median(g[1] for g, _ in rows)
     min_mem = statistics.median(m[1] for _, m in rows)
