@@ -200,6 +200,11 @@ const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
 }  // namespace
 
+void LogToStandardError() {
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxLog::DisableTimestamp();
+}
+
 void PrepareToolkit() {
 #ifdef __WXGTK__
     // The font system spends several milliseconds reading its configuration
@@ -223,8 +228,7 @@ void PrepareToolkit() {
     // A picture that fails to load is reported on standard error: the
     // toolkit's default, a modal dialog at every miss, would stop the game.
     // (Set again here: the toolkit's start replaces the target set before.)
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxLog::DisableTimestamp();
+    LogToStandardError();
 }
 
 Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,

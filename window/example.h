@@ -11,6 +11,9 @@
 
 #include "rules/rules.h"
 
+// Sends the toolkit's messages to standard error, one plain line each.
+void LogToStandardError();
+
 // Sets up what the window needs of the toolkit before it is built.
 void PrepareToolkit();
 
