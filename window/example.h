@@ -5,7 +5,6 @@
 #include <wx/tglbtn.h>
 #include <wx/wx.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,4 @@ private:
     void Press(wxToggleButton* key);
     // Moves the keyboard focus to the first key still enabled after this one.
     void FocusNextKey(wxToggleButton* key);
-
-    // Keys held down now, by hardware code.
-    std::set<unsigned short> held;
 };

@@ -1,0 +1,237 @@
+#include "gtk_gaps.h"
+
+#include <wx/fontutil.h>
+
+#include <set>
+#include <string>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+#endif
+
+namespace {
+
+// At 30 x 30 the theme's button padding leaves no room for the label and a
+// letter key shows blank, so the keys go without it. One rule for the whole
+// screen matches them by name, rather than a style sheet parsed and attached
+// to each of the 26 keys.
+const char* const letter_key_name = "letter";
+
+#ifdef __WXGTK__
+// Whether a key, held down, would go on pressing things: a letter, or a
+// key that presses the focused button.
+bool Presses(guint keyval) {
+    const guint key = gdk_keyval_to_upper(keyval);
+    return (key >= GDK_KEY_A && key <= GDK_KEY_Z) || key == GDK_KEY_space ||
+           key == GDK_KEY_KP_Space || key == GDK_KEY_Return ||
+           key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter;
+}
+
+using HeldKeys = std::set<unsigned short>;
+
+gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
+    auto& held = *static_cast<HeldKeys*>(held_keys);
+    switch (event->type) {
+        case GDK_KEY_PRESS:
+            return !held.insert(event->key.hardware_keycode).second &&
+                   Presses(event->key.keyval);
+        case GDK_KEY_RELEASE:
+            held.erase(event->key.hardware_keycode);
+            return FALSE;
+        case GDK_FOCUS_CHANGE:
+            // Keys released elsewhere are not seen here.
+            if (!event->focus_change.in) held.clear();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// The window and the name of its icon, until the loop is idle.
+struct PendingIcon {
+    GtkWidget* window;
+    const char* name;
+};
+
+gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(SetIconOnDraw), icon_name);
+    g_idle_add(
+        [](gpointer pending) {
+            auto* icon = static_cast<PendingIcon*>(pending);
+            gtk_window_set_icon_name(GTK_WINDOW(icon->window), icon->name);
+            g_object_unref(icon->window);
+            delete icon;
+            return G_SOURCE_REMOVE;
+        },
+        new PendingIcon{GTK_WIDGET(g_object_ref(window)),
+                        static_cast<const char*>(icon_name)});
+    return FALSE;
+}
+#endif
+
+}  // namespace
+
+// The font system spends several milliseconds reading its configuration
+// before the first text can be measured. Asking for its font map before the
+// toolkit loads its theme starts that on a thread of its own while the
+// theme loads, instead of in the middle of building the window.
+void StartFontSystem() {
+#ifdef __WXGTK__
+    pango_cairo_font_map_get_default();
+#endif
+}
+
+// A desktop matches a window to its launcher by its app id on Wayland, the
+// desktop entry's id, and on X by its class, which the entry names
+// (StartupWMClass). GTK takes both from the program's name.
+void SetProgramName(const char* app_id) {
+#ifdef __WXGTK__
+    g_set_prgname(app_id);
+#else
+    (void)app_id;
+#endif
+}
+
+void StyleLetterKeys() {
+#ifdef __WXGTK3__
+    const std::string rule = std::string("#") + letter_key_name +
+                             " { padding: 0; min-width: 0; min-height: 0; }";
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+    gtk_style_context_add_provider_for_screen(
+        gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+#endif
+}
+
+void MarkLetterKey(wxWindow* key) {
+#ifdef __WXGTK3__
+    gtk_widget_set_name(key->GetHandle(), letter_key_name);
+#else
+    (void)key;
+#endif
+}
+
+// The toolkit hands a font to GTK as a style rule, which GTK applies only at
+// the window's first layout. Until then the label is measured in the
+// default font, and where the first layout comes late, as it does whenever
+// a window manager maps the window, the label keeps that size and shows a
+// sliver of its text. The same font as an attribute of the label's text is
+// in force at once, so the label is measured in it from the start.
+//
+// The spacing goes the same way, without changing the text itself, which is
+// what a screen reader reads (markup would do the same, but the toolkit
+// takes an underscore in markup for a mnemonic and hides it).
+void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
+#ifdef __WXGTK__
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(
+        attrs, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
+    if (spacing != 0)
+        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
+    gtk_label_set_attributes(GTK_LABEL(text->GetHandle()), attrs);
+    pango_attr_list_unref(attrs);
+#else
+    (void)spacing;
+#endif
+    text->SetFont(font);
+}
+
+// The toolkit realizes a top-level window early, to learn the size of the
+// window manager's frame before it maps the window. GTK then never sends
+// the position that Centre() asked for: the window maps where it was
+// created, and a window manager leaves it in the top-left corner. Moved
+// before it is mapped, it maps where the toolkit meant it to be.
+void KeepPosition(wxTopLevelWindow* frame) {
+#ifdef __WXGTK__
+    GtkWidget* widget = frame->GetHandle();
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || gtk_widget_get_mapped(widget)) return;
+    const wxPoint pos = frame->GetPosition();
+    gdk_window_move(window, pos.x, pos.y);
+#else
+    (void)frame;
+#endif
+}
+
+// Where GTK draws the title bar itself, as on Wayland, the toolkit counts
+// the window's invisible shadow as part of its outer size, so the window a
+// player sees comes out smaller than asked by the shadow's width (548 x 428
+// for 600 x 480), and the status line falls below its bottom edge. Sized
+// from the title bar's own height, the window shows at the outer size,
+// title bar included.
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer) {
+#ifdef __WXGTK3__
+    GtkWidget* bar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(frame->GetHandle()),
+        [](GtkWidget* child, gpointer found) {
+            GtkStyleContext* style = gtk_widget_get_style_context(child);
+            if (gtk_widget_get_visible(child) &&
+                gtk_style_context_has_class(style, GTK_STYLE_CLASS_TITLEBAR))
+                *static_cast<GtkWidget**>(found) = child;
+        },
+        &bar);
+    if (bar == nullptr) return;
+    // GTK gives the title bar its natural height for the window's width.
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(bar, outer.x, nullptr, &height);
+    frame->SetClientSize(outer.x, outer.y - height);
+#else
+    (void)frame;
+    (void)outer;
+#endif
+}
+
+// Shift, Caps Lock and Num Lock do not make a key a shortcut. The toolkit
+// does not report Super, so GTK's own state of the key is asked where
+// there is one.
+bool IsShortcut(const wxKeyEvent& event) {
+#ifdef __WXGTK__
+    GdkModifierType state;
+    if (gtk_get_current_event_state(&state)) {
+        gdk_keymap_add_virtual_modifiers(
+            gdk_keymap_get_for_display(gdk_display_get_default()), &state);
+        return (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK |
+                         GDK_HYPER_MASK | GDK_META_MASK)) != 0;
+    }
+#endif
+    return (event.GetModifiers() & ~wxMOD_SHIFT) != wxMOD_NONE;
+}
+
+// A held key comes as the same key pressed again and again with no release
+// between, and the toolkit does not tell such repeats apart (IsAutoRepeat()
+// stays unset under GTK). Only the first press of a held key that presses
+// gets through, before the window sees it: a held letter is one guess, and
+// a held space or Return does not go on to press the key that the focus
+// has moved on to. The keys held down, by hardware code, live as long as
+// the window.
+void DropKeyRepeats(wxTopLevelWindow* frame) {
+#ifdef __WXGTK__
+    // On the window's "event", which GTK emits ahead of any key handler.
+    g_signal_connect_data(
+        frame->GetHandle(), "event", G_CALLBACK(DropRepeats), new HeldKeys,
+        [](gpointer held, GClosure*) { delete static_cast<HeldKeys*>(held); },
+        GConnectFlags(0));
+#else
+    (void)frame;
+#endif
+}
+
+// The window's icon comes from the icon theme where the game is installed.
+// Looking it up loads the theme, about 10 ms, which nothing on screen
+// waits for: it is done once the window has been drawn for the first time.
+// The name must outlive the window.
+void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
+#ifdef __WXGTK__
+    g_signal_connect_after(frame->GetHandle(), "draw",
+                           G_CALLBACK(SetIconOnDraw),
+                           const_cast<char*>(icon_name));
+#else
+    (void)frame;
+    (void)icon_name;
+#endif
+}

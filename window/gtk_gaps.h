@@ -1,0 +1,30 @@
+// Where the toolkit leaves a gap on GTK, and the window reaches GTK itself.
+// Each function knows widgets and events, never a round. A port of the game
+// to another of the toolkit's ports redoes what is listed here, or finds it
+// done by the toolkit there; elsewhere each does nothing, or the toolkit's
+// nearest equivalent.
+#pragma once
+
+#include <wx/toplevel.h>
+#include <wx/wx.h>
+
+// Starts the font system's one-time set-up early, on a thread of its own.
+void StartFontSystem();
+// Names the program to the desktop, which matches it to its launcher by it.
+void SetProgramName(const char* app_id);
+// One style rule that lets a key as small as a letter key show its label.
+void StyleLetterKeys();
+// Makes a button a letter key, under the rule StyleLetterKeys() sets.
+void MarkLetterKey(wxWindow* key);
+// Gives a label its font at once, and spaces its characters apart.
+void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
+// Maps a top-level window where the toolkit placed it, not top-left.
+void KeepPosition(wxTopLevelWindow* frame);
+// Sizes a window whose title bar GTK draws itself to its outer size.
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer);
+// Whether a key came with Ctrl, Alt, Super or the like.
+bool IsShortcut(const wxKeyEvent& event);
+// Lets only the first press of a held key through to the window.
+void DropKeyRepeats(wxTopLevelWindow* frame);
+// Sets the window's icon from the icon theme once it has been drawn.
+void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name);
