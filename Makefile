@@ -12,8 +12,8 @@ run: build
 	cd pictures && exec $(abspath $(BUILD))/hangman
 
 test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -L sanitized
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L sanitized
 
 deps:
 	@tools/install-deps

@@ -8,6 +8,7 @@ import ctypes.util
 import io
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -58,21 +59,77 @@ def holds(what, probe, timeout=5.0):
         time.sleep(0.05)
 
 
-def _start_xvfb(size):
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+_PR_SET_CHILD_SUBREAPER = 36
+
+
+def _die_with_parent():
+    """In a child before it runs its program: it is killed when the test
+    that started it ends, however the test ends."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def spawn(argv, **kw):
+    """Starts a program that lives no longer than the test: in a process
+    group of its own, killed when the test's process dies."""
+    return subprocess.Popen(argv, start_new_session=True,
+                            preexec_fn=_die_with_parent, **kw)
+
+
+def _read_line(fd, proc, what, timeout=10.0):
+    """The first line a starting server writes to fd, or a Failure within
+    the timeout if it writes none or dies first."""
+    end = time.monotonic() + timeout
+    data = b""
+    with os.fdopen(fd, "rb", buffering=0) as f:
+        while b"\n" not in data:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([f], [], [], left)[0]:
+                raise Failure("%s did not start within %d s" % (what, timeout))
+            chunk = f.read(256)
+            if not chunk:
+                raise Failure("%s ended at its start (status %s)"
+                              % (what, proc.wait()))
+            data += chunk
+    return data.split(b"\n")[0].decode().strip()
+
+
+def _start_xvfb(size, env):
     """An Xvfb server on a display number it picks itself. It never resets:
     a reset when the last client leaves would refuse the next program that
     connects while it runs."""
     read, write = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0",
-         "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
-        pass_fds=[write], stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL, start_new_session=True)
+    proc = spawn(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                  "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
+                 env=env, pass_fds=[write], stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
     os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    check(number, "Xvfb did not report a display")
+    try:
+        number = _read_line(read, proc, "the X server")
+    except Failure:
+        proc.kill()
+        raise
     return proc, ":" + number
+
+
+def _start_bus(env, folder):
+    """A session bus of the test's own. The services it starts, the
+    accessibility bus among them, see the test's display, runtime folder
+    and homes, so that none of their sockets or files is shared."""
+    read, write = os.pipe()
+    proc = spawn(["dbus-daemon", "--session", "--nofork",
+                  "--address=unix:path=" + os.path.join(folder, "bus"),
+                  "--print-address=%d" % write],
+                 env=env, pass_fds=[write], stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        address = _read_line(read, proc, "the session bus")
+    except Failure:
+        proc.kill()
+        raise
+    return proc, address
 
 
 class Desktop:
@@ -86,17 +143,37 @@ class Desktop:
         check(kind in KINDS, "no desktop %r" % kind)
         self.kind = kind
         self.procs = []
-        self.runtime = None
-        outer = SCREEN if kind != "wayland" else (SCREEN[0] + 200, SCREEN[1] + 200)
-        self.xvfb, self.display = _start_xvfb(outer)
-        # What the test's own tools (xdotool, import) talk to.
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("NO_AT_BRIDGE", None)
-        self.env.pop("GTK_THEME", None)
-        self.app_env = dict(self.env)
-        self.park = (1, 1)
-        self.output = (0, 0)
+        self.xvfb = None
+        # Orphans of the servers (the accessibility bus's own processes)
+        # come back to the test, which ends them with the rest.
+        _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        # Everything the desktop and its programs write lands here: the
+        # runtime folder with the sockets, the homes, the bus.
+        self.home = tempfile.mkdtemp(prefix="hangman-desktop-")
+        self.runtime = os.path.join(self.home, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        base = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                    XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                    XDG_DATA_HOME=os.path.join(self.home, "data"),
+                    XDG_STATE_HOME=os.path.join(self.home, "state"))
+        for name in ("NO_AT_BRIDGE", "GTK_THEME", "WAYLAND_DISPLAY",
+                     "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                     "GDK_BACKEND", "SESSION_MANAGER"):
+            base.pop(name, None)
         try:
+            outer = SCREEN if kind != "wayland" else (SCREEN[0] + 200, SCREEN[1] + 200)
+            self.xvfb, self.display = _start_xvfb(outer, base)
+            # What the test's own tools (xdotool, import) talk to.
+            self.env = dict(base, DISPLAY=self.display)
+            bus, address = _start_bus(self.env, self.runtime)
+            self.procs.append(bus)
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+            # The test reads the widget tree over this bus too.
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+            self.app_env = dict(self.env)
+            self.park = (1, 1)
+            self.output = (0, 0)
             getattr(self, "_start_" + kind)()
         except BaseException:
             self.close()
@@ -106,30 +183,33 @@ class Desktop:
         pass
 
     def _start_openbox(self):
-        self.procs.append(subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True))
+        box = spawn(["openbox", "--sm-disable"], env=self.env,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(box)
 
         def managing():
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                env=self.env, capture_output=True, text=True)
+            check(box.poll() is None, "openbox ended at its start")
             return "window id" in r.stdout
         wait_for("openbox to manage the screen", managing)
 
     def _start_wayland(self):
-        self.runtime = tempfile.mkdtemp(prefix="hangman-wayland-")
-        os.chmod(self.runtime, 0o700)
+        # A name of the test's own, in a runtime folder of its own.
         socket = "hangman-%d" % os.getpid()
-        env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
-        self.procs.append(subprocess.Popen(
+        env = self.env
+        weston = spawn(
             ["weston", "--backend=x11-backend.so", "--socket=" + socket,
              "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
              "--height=%d" % SCREEN[1]],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True))
-        wait_for("weston's socket", lambda: os.path.exists(
-            os.path.join(self.runtime, socket)))
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(weston)
+
+        def listening():
+            check(weston.poll() is None,
+                  "weston ended at its start (status %s)" % weston.returncode)
+            return os.path.exists(os.path.join(self.runtime, socket))
+        wait_for("weston's socket", listening)
         self.wayland_env = dict(env, WAYLAND_DISPLAY=socket)
         self.wayland_env.pop("DISPLAY")
         self.app_env = dict(self.wayland_env, GDK_BACKEND="wayland")
@@ -147,10 +227,8 @@ class Desktop:
         self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
     def start(self, argv, cwd, env=None):
-        proc = subprocess.Popen(argv, cwd=cwd,
-                                env=dict(self.app_env, **(env or {})),
-                                stdin=subprocess.DEVNULL,
-                                start_new_session=True)
+        proc = spawn(argv, cwd=cwd, env=dict(self.app_env, **(env or {})),
+                     stdin=subprocess.DEVNULL)
         self.procs.append(proc)
         return proc
 
@@ -159,20 +237,14 @@ class Desktop:
                               capture_output=True, text=True, **kw).stdout
 
     def close(self):
-        # The game first, the compositor or manager after it, the server last.
+        # The game first, the compositor, manager and bus after it, the
+        # server last, then whatever they left.
         for proc in self.procs[::-1] + [self.xvfb]:
-            if proc.poll() is None:
-                try:
-                    os.killpg(proc.pid, signal.SIGTERM)
-                    proc.wait(timeout=5)
-                except (ProcessLookupError, subprocess.TimeoutExpired):
-                    try:
-                        os.killpg(proc.pid, signal.SIGKILL)
-                    except ProcessLookupError:
-                        pass
-                    proc.wait()
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
+            if proc is not None and proc.poll() is None:
+                _end(proc.pid, lambda: proc.wait(timeout=5))
+        for pid in _children():
+            _end(pid, lambda: _reap(pid, 5))
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -311,6 +383,54 @@ class Desktop:
             with open(path, "wb") as f:
                 f.write(png)
         return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+def _end(pid, wait):
+    """Ends a process and its group, by force if it does not end at once."""
+    for kill in (os.killpg, os.kill):
+        try:
+            kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    try:
+        wait()
+        return
+    except (subprocess.TimeoutExpired, TimeoutError):
+        pass
+    for kill in (os.killpg, os.kill):
+        try:
+            kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    try:
+        wait()
+    except (subprocess.TimeoutExpired, TimeoutError, ChildProcessError):
+        pass
+
+
+def _children():
+    """The test's own child processes still there."""
+    pids = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open("/proc/self/task/%s/children" % task) as f:
+                pids += [int(p) for p in f.read().split()]
+        except OSError:
+            pass
+    return pids
+
+
+def _reap(pid, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            done, _ = os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if done:
+            return
+        time.sleep(0.02)
+    raise TimeoutError(pid)
 
 
 class _XClientMessage(ctypes.Structure):

@@ -10,7 +10,7 @@ broken (started from an empty folder and with a truncated picture), starts
 (the window whole at each of many starts), keys (a lost and a won round
 played from the keyboard alone). Desktops: x (a bare X server),
 openbox (X with a window manager), wayland (a weston compositor).
-Run it inside a private session bus (dbus-run-session)."""
+Every desktop brings its own session bus, runtime folder and homes."""
 
 import argparse
 import os
@@ -527,12 +527,12 @@ def main():
         os.makedirs(args.shots, exist_ok=True)
     # A stop by ctest's timeout still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    with desktop.Desktop(args.desktop) as desk:
-        try:
+    try:
+        with desktop.Desktop(args.desktop) as desk:
             globals()["scenario_" + args.scenario](desk, args)
-        except desktop.Failure as e:
-            print("FAILED on %s:" % args.desktop, e, file=sys.stderr)
-            return 1
+    except desktop.Failure as e:
+        print("FAILED on %s:" % args.desktop, e, file=sys.stderr)
+        return 1
     print("%s on %s: passed" % (args.scenario, args.desktop))
     return 0
 

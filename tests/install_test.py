@@ -2,9 +2,7 @@
 alone, and starts it as its desktop entry says, from another folder: the
 command on PATH finds the pictures itself.
 
-    install_test.py BUILD_DIR PICTURES_DIR
-
-Run it inside a private session bus (dbus-run-session)."""
+    install_test.py BUILD_DIR PICTURES_DIR"""
 
 import configparser
 import glob
