@@ -16,18 +16,47 @@ def run(*argv, **kw):
                           **kw).stdout
 
 
-def main():
-    source, work = sys.argv[1:3]
-    build = os.path.join(work, "build")
+def package(source, build, env=None):
+    """Builds the package as `make package` does; returns its path."""
     run("cmake", "-S", source, "-B", build, "-DCMAKE_INSTALL_PREFIX=/usr",
         "-DBUILD_TESTING=OFF", "-DHANGMAN_DPKG_BUILDFLAGS=ON")
     run("cmake", "--build", build, "-j", str(os.cpu_count() or 2))
     for old in glob.glob(os.path.join(build, "*.deb")):
         os.remove(old)
-    run("cpack", "-G", "DEB", cwd=build)
+    run("cpack", "-G", "DEB", cwd=build, env=env)
     debs = glob.glob(os.path.join(build, "*.deb"))
     assert len(debs) == 1, debs
-    deb = debs[0]
+    return debs[0]
+
+
+def member_times(deb):
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
+                         capture_output=True).stdout
+    with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+        return {m.mtime for m in t.getmembers()}
+
+
+def main():
+    source, work = sys.argv[1:3]
+    env = dict(os.environ)
+    env.pop("SOURCE_DATE_EPOCH", None)
+    deb = package(source, os.path.join(work, "build"), env)
+
+    # The same source gives the same bytes, built again elsewhere and later;
+    # every member carries the last commit's time.
+    again = package(source, os.path.join(work, "again"), env)
+    with open(deb, "rb") as a, open(again, "rb") as b:
+        assert a.read() == b.read(), "two builds of one commit differ"
+    commit = int(run("git", "-C", source, "log", "-1", "--format=%ct"))
+    assert member_times(deb) == {commit}, member_times(deb)
+    # A time that is given is the time every member carries.
+    run("cpack", "-G", "DEB", cwd=os.path.dirname(again),
+        env=dict(env, SOURCE_DATE_EPOCH="1000000000"))
+    assert member_times(again) == {1000000000}, member_times(again)
+
+    description = run("dpkg-deb", "-f", deb, "Description")
+    assert "Reveal the word to win; a won word is not asked again" in \
+        description, description
 
     contents = {line.split()[-1].lstrip(".")
                 for line in run("dpkg-deb", "-c", deb).splitlines()}
