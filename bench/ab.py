@@ -32,9 +32,8 @@ def main():
         os.sched_setaffinity(0, {0})
 
     def start(program):
-        seconds, _, _, cpu = measure(desk, build, "Hangman", program, pictures,
-                                     prefix)
-        return seconds * 1000, cpu * 1000
+        run = measure(desk, build, "Hangman", program, pictures, prefix)
+        return run.seconds * 1000, run.cpu * 1000
 
     runs = {a: [], b: []}
     with desktop.Desktop() as desk:

@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
     std::printf("miss_median_ms %.4f\n", Percentile(misses, 0.5));
     std::printf("miss_p99_ms %.4f\n", Percentile(misses, 0.99));
     std::printf("clicks %zu\n", n_hits + n_misses);
-    std::printf("private_first_round_kib %ld\n", first.private_kib);
-    std::printf("private_round_20_kib %ld\n", warm.private_kib);
-    std::printf("private_last_round_kib %ld\n", last.private_kib);
+    std::printf("dirty_first_round_kib %ld\n", first.dirty_kib);
+    std::printf("dirty_round_20_kib %ld\n", warm.dirty_kib);
+    std::printf("dirty_last_round_kib %ld\n", last.dirty_kib);
     std::printf("pss_first_round_kib %ld\n", first.pss_kib);
     std::printf("pss_last_round_kib %ld\n", last.pss_kib);
     ex->Destroy();

@@ -5,8 +5,8 @@
 //
 //   mapwatch TITLE PROGRAM [ARGS...]
 //
-// Prints "seconds cpu_seconds private_kib pss_kib" and ends the program. Run
-// it from the folder the program should start in.
+// Prints "seconds cpu_seconds dirty_kib clean_kib pss_kib" and ends the
+// program. Run it from the folder the program should start in.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     const Memory memory = MemoryKib(std::to_string(pid));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("%.4f %.4f %ld %ld\n", mapped - start, cpu,
-                memory.private_kib, memory.pss_kib);
+    std::printf("%.4f %.4f %ld %ld %ld\n", mapped - start, cpu,
+                memory.dirty_kib, memory.clean_kib, memory.pss_kib);
     return 0;
 }

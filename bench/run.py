@@ -5,11 +5,12 @@
 Start-up: seconds from exec to the mapped window, the game, a minimal
 frame of the same toolkit and the game's window written directly in GTK,
 run in turn, and the processor time each had used by then; and the time
-that loading the toolkit's libraries takes, against GTK's alone. Memory: the
-private memory of each once mapped (Pss beside it), and of the game after
-many rounds in-process. A click: Check for a hit and
+that loading the toolkit's libraries takes, against GTK's alone. Memory: what
+each has written once mapped (Private_Dirty; the private clean pages and
+Pss beside it), and the game's after many rounds in-process. A click: Check for a hit and
 for a counted miss."""
 
+import collections
 import os
 import statistics
 import subprocess
@@ -20,15 +21,19 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import desktop  # noqa: E402
 
 
+Start = collections.namedtuple("Start", "seconds dirty clean pss cpu")
+
+
 def measure(desk, build, title, program, cwd, prefix=()):
-    """Seconds to the mapped window, private and Pss KiB, processor seconds;
-    `prefix` is a command the program is started under."""
+    """Seconds to the mapped window, private dirty, private clean and Pss
+    KiB, processor seconds; `prefix` is a command the program is started
+    under."""
     out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
                           *prefix, program], cwd=cwd,
                          env=dict(desk.env, NO_AT_BRIDGE="1"),
                          check=True, capture_output=True, text=True).stdout
-    seconds, cpu, private, pss = out.split()
-    return float(seconds), int(private), int(pss), float(cpu)
+    seconds, cpu, dirty, clean, pss = out.split()
+    return Start(float(seconds), int(dirty), int(clean), int(pss), float(cpu))
 
 
 def spread(values):
@@ -75,30 +80,35 @@ def main():
             capture_output=True, text=True).stdout
     c = dict(line.split() for line in clicks.splitlines())
 
-    game_s = statistics.median(g[0] for g, _ in rows)
-    min_s = statistics.median(m[0] for _, m in rows)
-    ratios = [g[0] / m[0] for g, m in rows]
+    game_s = statistics.median(g.seconds for g, _ in rows)
+    min_s = statistics.median(m.seconds for _, m in rows)
+    ratios = [g.seconds / m.seconds for g, m in rows]
     ratio, q1, q3 = spread(ratios)
-    gtk_s = statistics.median(d[0] for _, d in gtk_rows)
-    gtk_ratios = [g[0] / d[0] for g, d in gtk_rows]
+    gtk_s = statistics.median(d.seconds for _, d in gtk_rows)
+    gtk_ratios = [g.seconds / d.seconds for g, d in gtk_rows]
     gtk_ratio, g1, g3 = spread(gtk_ratios)
-    cpu_diffs = [(g[3] - d[3]) * 1000 for g, d in gtk_rows]
+    cpu_diffs = [(g.cpu - d.cpu) * 1000 for g, d in gtk_rows]
     cpu_diff, c1, c3 = spread(cpu_diffs)
     load_diffs = [(t - l) * 1000 for t, l in loads]
     load_diff, l1, l3 = spread(load_diffs)
-    rest = [(g[0] - d[0]) * 1000 - x for (g, d), x in zip(gtk_rows, load_diffs)]
+    rest = [(g.seconds - d.seconds) * 1000 - x for (g, d), x in zip(gtk_rows, load_diffs)]
     rest_diff, r1, r3 = spread(rest)
-    gtk_mem = statistics.median(d[1] for _, d in gtk_rows)
-    game_mem = statistics.median(g[1] for g, _ in rows)
-    min_mem = statistics.median(m[1] for _, m in rows)
-    game_pss = statistics.median(g[2] for g, _ in rows)
-    min_pss = statistics.median(m[2] for _, m in rows)
-    growth = int(c["private_last_round_kib"]) - int(c["private_first_round_kib"])
+    def median(field, pairs, which):
+        return statistics.median(getattr(p[which], field) for p in pairs)
+    game_mem = median("dirty", rows, 0)
+    min_mem = median("dirty", rows, 1)
+    gtk_mem = median("dirty", gtk_rows, 1)
+    game_clean = median("clean", rows, 0)
+    min_clean = median("clean", rows, 1)
+    gtk_clean = median("clean", gtk_rows, 1)
+    game_pss = median("pss", rows, 0)
+    min_pss = median("pss", rows, 1)
+    growth = int(c["dirty_last_round_kib"]) - int(c["dirty_first_round_kib"])
     pss_growth = int(c["pss_last_round_kib"]) - int(c["pss_first_round_kib"])
     miss = float(c["miss_median_ms"])
 
     def line(name, value, target, ok):
-        print("%-34s %-22s %-18s %s" % (name, value, target,
+        print("%-38s %-22s %-18s %s" % (name, value, target,
                                           "ok" if ok else "MISSED"))
 
     print("%d rounds of start-ups, run in turn; %s clicks in 200 rounds"
@@ -117,15 +127,21 @@ def main():
     line("  middle half of the pairs", "%+.1f to %+.1f ms" % (l1, l3), "", True)
     line("game - GTK window, less that load", "%+.1f ms" % rest_diff, "", True)
     line("  middle half of the rounds", "%+.1f to %+.1f ms" % (r1, r3), "", True)
-    line("private memory, game once mapped", "%.1f MiB" % (game_mem / 1024),
-         "<= %.1f MiB" % ((min_mem + 6 * 1024) / 1024), game_mem <= min_mem + 6 * 1024)
-    line("private memory, minimal frame", "%.1f MiB" % (min_mem / 1024), "", True)
-    line("private memory, GTK window", "%.1f MiB" % (gtk_mem / 1024), "", True)
+    line("written memory, game once mapped", "%.1f MiB" % (game_mem / 1024),
+         "<= %.1f MiB" % ((min_mem + 1024) / 1024), game_mem <= min_mem + 1024)
+    line("written memory, minimal frame", "%.1f MiB" % (min_mem / 1024), "", True)
+    line("written memory, GTK window", "%.1f MiB" % (gtk_mem / 1024), "", True)
+    line("  private clean, game / frame / GTK",
+         "%.1f / %.1f / %.1f MiB" % (game_clean / 1024, min_clean / 1024,
+                                     gtk_clean / 1024), "", True)
     line("  Pss (shared-dependent), game / frame",
          "%.1f / %.1f MiB" % (game_pss / 1024, min_pss / 1024), "", True)
-    line("private growth over 200 rounds", "%+d KiB" % growth, "<= 256 KiB", abs(growth) <= 256)
+    print("  (private clean: library pages that no other process maps just"
+          " then, fewer\n  when programs using the same libraries run"
+          " beside it)")
+    line("written growth over 200 rounds", "%+d KiB" % growth, "<= 256 KiB", abs(growth) <= 256)
     line("  Pss growth (shared-dependent)", "%+d KiB" % pss_growth, "", True)
-    warm = int(c["private_last_round_kib"]) - int(c["private_round_20_kib"])
+    warm = int(c["dirty_last_round_kib"]) - int(c["dirty_round_20_kib"])
     line("  of which after round 20", "%+d KiB" % warm, "", True)
     line("Check, hit (median / p99)", "%s / %s ms" % (c["hit_median_ms"], c["hit_p99_ms"]), "", True)
     line("Check, counted miss (median / p99)", "%s / %s ms" % (c["miss_median_ms"], c["miss_p99_ms"]),
