@@ -1,7 +1,9 @@
 // The game window driven in-process. Runs with the pictures folder as its
 // working directory, on a display of its own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/tglbtn.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <set>
 
@@ -560,14 +563,22 @@ std::string BigEndian(std::uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
 
-// A PNG signature and header declaring this size, and no picture data.
-std::string PngHeader(std::uint32_t width, std::uint32_t height) {
-    const std::string body = "IHDR" + BigEndian(width) + BigEndian(height) +
-                             std::string("\x08\x06\x00\x00\x00", 5);
+// A PNG chunk: its length, type, data and CRC.
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
     const auto crc =
         crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
-    return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + body +
-           BigEndian(crc);
+    return BigEndian(data.size()) + body + BigEndian(crc);
+}
+
+// A PNG signature and header declaring an RGBA picture of this size, and
+// no picture data.
+std::string PngHeader(std::uint32_t width, std::uint32_t height,
+                      bool interlaced = false) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           Chunk("IHDR", BigEndian(width) + BigEndian(height) +
+                             std::string("\x08\x06\x00\x00", 4) +
+                             char(interlaced ? 1 : 0));
 }
 
 class BadPictures : public Window,
@@ -606,6 +617,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a regular file"},
         BadPicture{"empty", [](const std::string& f) { Write(f, ""); },
                    "not a PNG"},
+        // A file that says it is empty and is not: what it holds is not
+        // what was asked about.
+        BadPicture{"grows_while_read",
+                   [](const std::string& f) {
+                       std::filesystem::create_symlink("/proc/self/status", f);
+                   },
+                   "unreadable: it changed while read"},
         BadPicture{"jpeg",
                    [](const std::string& f) {
                        const char jfif[] =
@@ -660,6 +678,101 @@ TEST_F(Window, PictureAtTheBoundShows) {
     ASSERT_TRUE(Click(ex, "A"));
     EXPECT_EQ(ex->hangman.GetSize(), big.GetSize());
     EXPECT_EQ(log.text, "");
+}
+
+// A picture of exactly the byte bound still shows: the stage 1 picture,
+// padded with a chunk that decoders pass over.
+TEST_F(Window, PictureOfExactlyTheByteBoundShows) {
+    PictureFolder folder("hangman-bytes", true);
+    std::string png;
+    {
+        std::ifstream in("1hang_small.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t end = png.size() - 12;  // the closing IEND chunk
+    ASSERT_EQ(png.compare(end + 4, 4, "IEND"), 0);
+    const std::size_t pad = picture_max_bytes - png.size() - 12;
+    png.insert(end, Chunk("paDd", std::string(pad, 'x')));
+    ASSERT_EQ(png.size(), static_cast<std::size_t>(picture_max_bytes));
+    Write("2head_small.png", png);
+
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    EXPECT_TRUE(ex->hangman.IsOk());
+    EXPECT_EQ(log.text, "");
+}
+
+// An interlaced picture shows as it is drawn: a 2 x 2 picture comes in
+// three of the seven passes, (0,0), then (1,0), then the second row.
+TEST_F(Window, InterlacedPictureShows) {
+    PictureFolder folder("hangman-interlaced", true);
+    const std::string red("\xff\x00\x00\xff", 4), green("\x00\xff\x00\xff", 4),
+        blue("\x00\x00\xff\xff", 4), white("\xff\xff\xff\xff", 4);
+    const std::string none(1, '\0');  // each line's filter: none
+    const std::string passes = none + red + none + green + none + blue + white;
+    std::string packed(compressBound(passes.size()), '\0');
+    uLongf size = packed.size();
+    ASSERT_EQ(
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &size,
+                 reinterpret_cast<const Bytef*>(passes.data()), passes.size()),
+        Z_OK);
+    packed.resize(size);
+    Write("2head_small.png",
+          PngHeader(2, 2, true) + Chunk("IDAT", packed) + Chunk("IEND", ""));
+
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    ASSERT_TRUE(ex->hangman.IsOk()) << log.text;
+    const wxImage shown = ex->hangman.ConvertToImage();
+    const auto rgb = [&](int x, int y) {
+        return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y),
+                        shown.GetBlue(x, y));
+    };
+    EXPECT_EQ(rgb(0, 0), *wxRED);
+    EXPECT_EQ(rgb(1, 0), *wxGREEN);
+    EXPECT_EQ(rgb(0, 1), *wxBLUE);
+    EXPECT_EQ(rgb(1, 1), *wxWHITE);
+    EXPECT_EQ(log.text, "");
+}
+
+// A FIFO under a picture's name is never opened: its name alone tells it.
+TEST(Picture, FifoIsNeverOpened) {
+    const std::string fifo = std::filesystem::temp_directory_path() /
+                             ("hangman-fifo-" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+    std::string reason;
+    EXPECT_FALSE(ReadPicture(fifo, reason).IsOk());
+    EXPECT_EQ(reason, "not a regular file");
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "the FIFO was opened";
+    EXPECT_EQ(errno, EAGAIN);
+    close(watch);
+    std::filesystem::remove(fifo);
+}
+
+// A FIFO put under the name after that look is opened without waiting for
+// a writer, and refused.
+TEST(Picture, FifoSwappedInDoesNotBlock) {
+    const std::string fifo = std::filesystem::temp_directory_path() /
+                             ("hangman-swapped-" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string reason;
+    auto opened = std::async(std::launch::async,
+                             [&] { return OpenRegularFile(fifo, reason); });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer lets the waiting open go, so that the test can end.
+        close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "opening a FIFO waited for a writer";
+    }
+    EXPECT_EQ(opened.get(), -1);
+    EXPECT_EQ(reason, "not a regular file");
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

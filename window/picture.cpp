@@ -71,8 +71,25 @@ std::string CheckPngHeader(const std::string& bytes) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& file, std::string& reason) {
+    const int fd =
+        open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = Unreadable(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 wxImage ReadPicture(const std::string& file, std::string& reason) {
-    // Asked first by name, so that a device or a FIFO is never opened.
+    // Asked first by name, so that a device or a FIFO is never opened: an
+    // open alone, however careful, can rewind a tape or hang up a line.
     struct stat info;
     if (stat(file.c_str(), &info) != 0) {
         reason = Unreadable(errno);
@@ -82,17 +99,12 @@ wxImage ReadPicture(const std::string& file, std::string& reason) {
         reason = "not a regular file";
         return wxImage();
     }
-    // It may have been swapped since; opening without blocking and asking
-    // again settles what was opened.
-    const int fd =
-        open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = Unreadable(errno);
-        return wxImage();
-    }
+    // It may have been swapped since, which the open settles.
+    const int fd = OpenRegularFile(file, reason);
+    if (fd < 0) return wxImage();
     std::string bytes;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = "not a regular file";
+    if (fstat(fd, &info) != 0) {
+        reason = Unreadable(errno);
     } else if (info.st_size > picture_max_bytes) {
         reason = "too large: " + std::to_string(info.st_size) + " bytes";
     } else {
