@@ -339,6 +339,16 @@ class Desktop:
         if self.kind == "x":
             self.run(["xdotool", "windowfocus", "--sync", str(window)])
 
+    def take_focus(self):
+        """Takes the keyboard from every program on a bare X server, as a
+        click on another window would: the root window gets the focus, and
+        the pointer leaves every window, since with the focus on the root
+        keys go to the window under the pointer."""
+        self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
+        out = self.run(["xwininfo", "-root"])
+        root = re.search(r"Window id: (0x[0-9a-f]+)", out).group(1)
+        self.run(["xdotool", "windowfocus", "--sync", root])
+
     def key(self, *keys):
         """Presses and releases keys, each as xdotool names it (e, shift+e,
         ctrl+e, Tab, Return, ...), one after the other."""

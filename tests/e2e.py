@@ -458,6 +458,25 @@ def scenario_keys(desk, args):
     # A won round, letters typed, then space on Reset. Held, space presses
     # the focused key once, not the keys the focus moves on to after it.
     k.guess("space", "A", "held space", hold=1.5)
+    # Space on a key whose right-hand neighbour is used: the focus goes on
+    # past the used key to the next open one. (C and B are in no word, so
+    # with A, D and E this round loses at most five tries.)
+    k.guess("c", "C", "C typed")
+    desk.key("shift+Tab")
+    k.expect_focus("B", "Shift+Tab before a used key")
+    k.guess("space", "B", "space before a used key")
+    if desk.kind == "x":
+        # A key held while the focus leaves the window and released
+        # elsewhere is not held once the focus comes back: its next press
+        # is a press.
+        held = k.focused()
+        desk.run(["xdotool", "keydown", "space"])
+        desktop.wait_for("space held to guess %s" % held,
+                         lambda: not g.read().letter(held).enabled)
+        desk.take_focus()
+        desk.run(["xdotool", "keyup", "space"])
+        desk.give_focus(g.window)
+        k.guess("space", next_enabled(g.read(), held), "space after the focus came back")
     word = g.word
     for letter in sorted(set(word[1:-1])):
         if g.read().letter(letter).enabled:
