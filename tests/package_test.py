@@ -69,10 +69,12 @@ def main():
             "/usr/share/metainfo/%s.metainfo.xml" % app_id,
             "/usr/share/icons/hicolor/48x48/apps/%s.png" % app_id,
             "/usr/share/icons/hicolor/scalable/apps/%s.svg" % app_id]
-    want += ["/usr/share/games/hangman/" + name for name in (
-        "1hang_small.png", "2head_small.png", "3body_small.png",
-        "4handleft_small.png", "5bothhands_small.png", "6legleft_small.png",
-        "7hangman_small.png")]
+    stages = ("1hang_small", "2head_small", "3body_small", "4handleft_small",
+              "5bothhands_small", "6legleft_small", "7hangman_small")
+    want += ["/usr/share/games/hangman/%s%s.png" % (name, scale)
+             for name in stages for scale in ("", "@2x")]
+    want += ["/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, app_id)
+             for n in (16, 24, 32, 48, 64, 128, 256)]
     missing = [p for p in want if p not in contents]
     assert not missing, "missing from the package: %s" % missing
     folder = "/usr/share/games/hangman/"

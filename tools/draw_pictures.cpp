@@ -23,6 +23,8 @@ namespace {
 const int pic_w = 140;
 const int pic_h = 134;
 
+const int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 const double ink[] = {0.14, 0.11, 0.08};
 const double paper[] = {0.97, 0.94, 0.86};
 const double card_radius = 14;
@@ -106,9 +108,14 @@ void Stage(cairo_t* cr, int stage, double w, double h) {
     cairo_restore(cr);
 }
 
-bool WritePng(int stage, int w, int h, const std::string& path) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+// Writes the stage on a w x h card, drawn at `scale` device pixels to each
+// of its own, so that a larger file shows the same picture, finer.
+bool WritePng(int stage, int w, int h, const std::string& path,
+              int scale = 1) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
     cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
     Stage(cr, stage, w, h);
     cairo_destroy(cr);
     const bool ok =
@@ -140,10 +147,16 @@ int main(int argc, char** argv) {
     const std::string pictures = argv[1];
     const std::string icons = argv[2];
     bool ok = true;
-    for (int stage = 1; stage <= stage_count; ++stage)
-        ok &= WritePng(stage, pic_w, pic_h,
-                       pictures + "/" + stage_files[stage - 1]);
-    for (int size : {48, 128, 256})
+    for (int stage = 1; stage <= stage_count; ++stage) {
+        const std::string file = stage_files[stage - 1];
+        ok &= WritePng(stage, pic_w, pic_h, pictures + "/" + file);
+        ok &= WritePng(stage, pic_w, pic_h, pictures + "/" + ScaledFile(file),
+                       picture_scale);
+    }
+    // The sizes desktops ask of the icon theme: menus and task bars, the
+    // software centre (64 and 128), and large views; any other size is
+    // drawn from the scalable one.
+    for (int size : icon_sizes)
         ok &= WritePng(stage_count, size, size,
                        icons + "/hangman-" + std::to_string(size) + ".png");
     ok &= WriteSvg(stage_count, 256, icons + "/hangman.svg");

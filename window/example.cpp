@@ -8,15 +8,24 @@
 
 namespace {
 
+// At the default text size every widget stands at its place in a window of
+// this size. Larger text (a larger font, more dots per inch or GTK's text
+// scale) makes the labels, the keys and Reset larger: each widget then
+// keeps at least `spacing` below the one above it, and the window grows to
+// hold them all with `margin` to its right and bottom edges.
 const wxSize window_size(600, 480);
+const int spacing = 6;
+const int margin = 40;
 const wxPoint img_pos(220, 250);
 const wxPoint heading_pos(200, 390);
 const wxPoint hang_pos(220, 10);
 const wxPoint rbtn_pos(250, 75);
 const wxSize letter_size(30, 30);
+const wxSize key_border(2, 2);
 const int font_points = 26;
 const int keyboard_x = 80;
 const int keyboard_y = 120;
+const int column_step = 40;
 const int row_step = 35;
 // Indexes after which the keyboard starts a new row (K and V).
 const int row_end_1 = 10;
@@ -26,6 +35,11 @@ const int row_end_2 = 21;
 // neighbouring underscores touch and several hidden letters read as one
 // long dash; the gap keeps each one a stroke of its own.
 const int mask_spacing = 5 * 1024;
+
+const char* const won_text = "You have won!";
+const char* const lost_text = "   Game Over!";
+const char* const tries_text = "You have %d tries left";
+const char* const new_round_text = " ";
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
@@ -60,7 +74,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     pnl = new wxPanel(this);
 
     LoadStage(1);
-    img = new wxStaticBitmap(pnl, wxID_ANY, hangman, img_pos);
+    img = new wxStaticBitmap(pnl, wxID_ANY, Picture(), img_pos);
 
     heading = new wxStaticText(pnl, wxID_ANY, "", heading_pos);
     SetLabelFont(heading, font);
@@ -68,20 +82,13 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
     SetLabelFont(hang, font, mask_spacing);
 
-    int column = 0;
-    int y = keyboard_y;
-    for (std::size_t i = 0; i < alpha.size(); ++i) {
-        auto* b = new wxToggleButton(pnl, wxID_ANY, alpha[i],
-                                     wxPoint(keyboard_x + 20 * column, y),
+    for (const auto& letter : alpha) {
+        auto* b = new wxToggleButton(pnl, wxID_ANY, letter, wxDefaultPosition,
                                      letter_size);
         MarkLetterKey(b);
         buttons.push_back(b);
-        column += 2;
-        if (i == row_end_1 || i == row_end_2) {
-            column = 0;
-            y += row_step;
-        }
     }
+    frame_size = Arrange();
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
     // Before the focused widget sees the key, so that a letter is a guess
     // wherever the focus is.
@@ -93,12 +100,65 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 void Example::InitUI() {
-    SetSize(window_size);
+    SetSize(frame_size);
     SetTitle("Hangman");
     Centre();
     Show(true);
     KeepPosition(this);
-    FitUnderTitleBar(this, window_size);
+    FitUnderTitleBar(this, frame_size);
+}
+
+wxSize Example::Arrange() {
+    // Each row starts at its place, or lower where the row above it has
+    // grown past it; room is kept for what shows only later: Reset, the
+    // pictures and the longest status text.
+    int bottom = hang_pos.y + hang->GetBestSize().y;
+    int right = hang_pos.x + hang->GetBestSize().x;
+
+    reset_pos = wxPoint(rbtn_pos.x, std::max(rbtn_pos.y, bottom + spacing));
+    const wxSize reset = wxButton::GetDefaultSize(pnl);
+    bottom = reset_pos.y + reset.y;
+    right = std::max(right, reset_pos.x + reset.x);
+
+    // A key is square, and holds its letter's line with the key's border
+    // around it.
+    wxSize key = letter_size;
+    for (auto* b : buttons)
+        key.IncTo(b->GetTextExtent(b->GetLabel()) + 2 * key_border);
+    key.x = key.y = std::max(key.x, key.y);
+    const wxSize step(column_step + key.x - letter_size.x,
+                      row_step + key.y - letter_size.y);
+    const int top = std::max(keyboard_y, bottom + spacing);
+    int column = 0;
+    int row = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const wxPoint at(keyboard_x + step.x * column, top + step.y * row);
+        buttons[i]->SetSize(wxRect(at, key));
+        right = std::max(right, at.x + key.x);
+        bottom = std::max(bottom, at.y + key.y);
+        ++column;
+        if (i == row_end_1 || i == row_end_2) {
+            column = 0;
+            ++row;
+        }
+    }
+
+    img->Move(img_pos.x, std::max(img_pos.y, bottom + spacing));
+    const wxSize picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
+    bottom = img->GetPosition().y + picture.y;
+    right = std::max(right, img_pos.x + picture.x);
+
+    heading->Move(heading_pos.x, std::max(heading_pos.y, bottom + spacing));
+    wxSize status = heading->GetTextExtent(won_text);
+    status.IncTo(heading->GetTextExtent(lost_text));
+    for (int tries = 1; tries < tries_per_round; ++tries)
+        status.IncTo(heading->GetTextExtent(wxString::Format(tries_text, tries)));
+    bottom = heading->GetPosition().y + status.y;
+    right = std::max(right, heading_pos.x + status.x);
+
+    wxSize size(right + margin, bottom + margin);
+    size.IncTo(window_size);
+    return size;
 }
 
 void Example::Check(wxCommandEvent& event) {
@@ -108,7 +168,7 @@ void Example::Check(wxCommandEvent& event) {
     if (g.hit) {
         hang->SetLabel(guess_word);
         if (g.outcome == Outcome::won) {
-            heading->SetLabel("You have won!");
+            heading->SetLabel(won_text);
             RemoveWonWord(word);
             EndRound();
             return;
@@ -116,18 +176,18 @@ void Example::Check(wxCommandEvent& event) {
     } else {
         if (g.counted) ShowStage(stage_count - g.tries);
         if (g.outcome == Outcome::lost) {
-            heading->SetLabel("   Game Over!");
+            heading->SetLabel(lost_text);
             EndRound();
             return;
         }
-        heading->SetLabel(wxString::Format("You have %d tries left", g.tries));
+        heading->SetLabel(wxString::Format(tries_text, g.tries));
     }
     FocusNextKey(b);
 }
 
 void Example::ShowStage(int stage) {
     LoadStage(stage);
-    img->SetBitmap(hangman);
+    img->SetBitmap(Picture());
 }
 
 void Example::LoadStage(int stage) {
@@ -137,12 +197,30 @@ void Example::LoadStage(int stage) {
     // current one, and is reported in one line.
     std::string reason;
     const wxImage picture = ReadPicture(stage_file(stage), reason);
-    if (picture.IsOk()) {
-        hangman = wxBitmap(picture);
-    } else {
-        hangman = wxBitmap();
+    hangman = picture.IsOk() ? wxBitmap(picture) : wxBitmap();
+    hangman_hidpi = wxBitmap();
+    if (!picture.IsOk()) {
         wxLogError("Picture %s not shown: %s", stage_file(stage), reason);
+        return;
     }
+    // A screen of more device pixels than the window's own shows the
+    // picture drawn at its scale, in the same place and size. Where that
+    // file cannot be read, the picture above is shown enlarged.
+    if (GetContentScaleFactor() <= 1) return;
+    const std::string file = ScaledFile(stage_file(stage));
+    const wxImage larger = ReadPicture(file, reason);
+    if (larger.IsOk() && larger.GetSize() == picture.GetSize() * picture_scale)
+        hangman_hidpi = wxBitmap(larger);
+    else
+        wxLogError("Picture %s not shown: %s; %s is shown enlarged", file,
+                   larger.IsOk() ? "not twice the size of the other" : reason,
+                   stage_file(stage));
+}
+
+wxBitmapBundle Example::Picture() const {
+    if (!hangman.IsOk()) return wxBitmapBundle();
+    if (!hangman_hidpi.IsOk()) return wxBitmapBundle::FromBitmap(hangman);
+    return wxBitmapBundle::FromBitmaps(hangman, hangman_hidpi);
 }
 
 void Example::FocusNextKey(wxToggleButton* key) {
@@ -182,7 +260,7 @@ void Example::EndRound() {
     // round end, shown again at each later one. Binding anew each time
     // would run Reset once per binding on a single click.
     if (rbtn == nullptr) {
-        rbtn = new wxButton(pnl, wxID_ANY, "Reset", rbtn_pos);
+        rbtn = new wxButton(pnl, wxID_ANY, "Reset", reset_pos);
         rbtn->Bind(wxEVT_BUTTON, &Example::Reset, this);
     } else {
         rbtn->Enable();
@@ -199,7 +277,7 @@ void Example::Reset(wxCommandEvent&) {
         b->Enable();
         b->SetValue(false);
     }
-    heading->SetLabel(" ");
+    heading->SetLabel(new_round_text);
     hang->SetLabel(guess_word);
     ShowStage(1);
     rbtn->Disable();

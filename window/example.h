@@ -33,6 +33,7 @@ public:
     wxFont font;
     wxPanel* pnl = nullptr;
     wxBitmap hangman;
+    wxBitmap hangman_hidpi;
     wxStaticBitmap* img = nullptr;
     wxStaticText* heading = nullptr;
     wxStaticText* hang = nullptr;
@@ -40,13 +41,23 @@ public:
     wxButton* rbtn = nullptr;
 
 private:
+    // Places the widgets for the size of their text; returns the window's
+    // size.
+    wxSize Arrange();
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
-    // Loads that picture into `hangman`, or an empty one.
+    // Loads that picture into `hangman`, or an empty one, and on a HiDPI
+    // screen the same drawn at its scale into `hangman_hidpi`.
     void LoadStage(int stage);
+    // What the picture area shows: the loaded pictures, each for its scale.
+    wxBitmapBundle Picture() const;
     void EndRound();
     // Sends the toggle event of a click on a letter key.
     void Press(wxToggleButton* key);
     // Moves the keyboard focus to the first key still enabled after this one.
     void FocusNextKey(wxToggleButton* key);
+
+    wxSize frame_size;
+    // Where Reset shows at a round's end.
+    wxPoint reset_pos;
 };

@@ -96,8 +96,18 @@ void SetProgramName(const char* app_id) {
 
 void StyleLetterKeys() {
 #ifdef __WXGTK3__
-    const std::string rule = std::string("#") + letter_key_name +
-                             " { padding: 0; min-width: 0; min-height: 0; }";
+    // A used key is pressed and insensitive, which a theme shows as barely
+    // darker than an open key, open or greyed at a round's end. It is drawn
+    // in the theme's own text colour instead, with its letter in the
+    // window's background colour: the two colours every theme sets apart
+    // for text to read.
+    const std::string key = std::string("#") + letter_key_name;
+    const std::string rule =
+        key + " { padding: 0; min-width: 0; min-height: 0; }\n" + key +
+        ":checked:disabled { background-image: none;"
+        " background-color: @theme_fg_color; border-color: @theme_fg_color;"
+        " box-shadow: none; }\n" +
+        key + ":checked:disabled label { color: @theme_bg_color; }";
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(

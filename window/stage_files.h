@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iterator>
+#include <string>
 
 #include "rules/rules.h"
 
@@ -15,3 +16,11 @@ inline constexpr const char* stage_files[] = {
 inline constexpr int stage_count = tries_per_round + 1;
 static_assert(std::size(stage_files) == stage_count,
               "one picture for each stage");
+
+// Each picture drawn again at twice its size, for a screen of two device
+// pixels to each of the window's: the file's name with "@2x" before ".png".
+inline constexpr int picture_scale = 2;
+inline std::string ScaledFile(const std::string& file) {
+    return file.substr(0, file.size() - 4) + "@" +
+           std::to_string(picture_scale) + "x.png";
+}
