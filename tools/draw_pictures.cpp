@@ -110,8 +110,7 @@ void Stage(cairo_t* cr, int stage, double w, double h) {
 
 // Writes the stage on a w x h card, drawn at `scale` device pixels to each
 // of its own, so that a larger file shows the same picture, finer.
-bool WritePng(int stage, int w, int h, const std::string& path,
-              int scale = 1) {
+bool WritePng(int stage, int w, int h, const std::string& path, int scale = 1) {
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
     cairo_t* cr = cairo_create(s);

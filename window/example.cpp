@@ -152,7 +152,8 @@ wxSize Example::Arrange() {
     wxSize status = heading->GetTextExtent(won_text);
     status.IncTo(heading->GetTextExtent(lost_text));
     for (int tries = 1; tries < tries_per_round; ++tries)
-        status.IncTo(heading->GetTextExtent(wxString::Format(tries_text, tries)));
+        status.IncTo(
+            heading->GetTextExtent(wxString::Format(tries_text, tries)));
     bottom = heading->GetPosition().y + status.y;
     right = std::max(right, heading_pos.x + status.x);
 
