@@ -139,9 +139,14 @@ class Desktop:
     a weston compositor nested in an X server, the game talking Wayland to
     it, with real input reaching it through that X server."""
 
-    def __init__(self, kind="x"):
+    def __init__(self, kind="x", scale=1):
         check(kind in KINDS, "no desktop %r" % kind)
         self.kind = kind
+        # Device pixels to each of the programs' own: 2 for a HiDPI screen,
+        # GDK_SCALE on X, the compositor's output scale on Wayland. The
+        # screen is as large in the programs' own pixels at any scale.
+        self.scale = scale
+        self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
         self.procs = []
         self.xvfb = None
         # Orphans of the servers (the accessibility bus's own processes)
@@ -162,7 +167,9 @@ class Desktop:
                      "GDK_BACKEND", "SESSION_MANAGER"):
             base.pop(name, None)
         try:
-            outer = SCREEN if kind != "wayland" else (SCREEN[0] + 200, SCREEN[1] + 200)
+            outer = self.screen
+            if kind == "wayland":
+                outer = (outer[0] + 200, outer[1] + 200)
             self.xvfb, self.display = _start_xvfb(outer, base)
             # What the test's own tools (xdotool, import) talk to.
             self.env = dict(base, DISPLAY=self.display)
@@ -172,6 +179,8 @@ class Desktop:
             # The test reads the widget tree over this bus too.
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
             self.app_env = dict(self.env)
+            if scale != 1:
+                self.app_env["GDK_SCALE"] = str(scale)
             self.park = (1, 1)
             self.output = (0, 0)
             getattr(self, "_start_" + kind)()
@@ -201,7 +210,7 @@ class Desktop:
         weston = spawn(
             ["weston", "--backend=x11-backend.so", "--socket=" + socket,
              "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
-             "--height=%d" % SCREEN[1]],
+             "--height=%d" % SCREEN[1], "--scale=%d" % self.scale],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(weston)
 
@@ -219,11 +228,12 @@ class Desktop:
         self.output = self.geometry(out[0])[:2]
         # The pointer rests on weston's panel, above every window, so that
         # the cursor weston draws never covers the game.
-        self.park = (self.output[0] + SCREEN[0] - 60, self.output[1] + 12)
+        self.park = (self.output[0] + self.screen[0] - 60 * self.scale,
+                     self.output[1] + 12 * self.scale)
         # Weston sees the pointer move only once it has entered the output,
         # so it comes in from outside first.
-        self.run(["xdotool", "mousemove", "--sync", str(SCREEN[0] + 100),
-                  str(SCREEN[1] + 100)])
+        self.run(["xdotool", "mousemove", "--sync", str(self.screen[0] + 100),
+                  str(self.screen[1] + 100)])
         self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
     def start(self, argv, cwd, env=None):
@@ -299,14 +309,14 @@ class Desktop:
         if self.kind != "wayland":
             return 0, 0
         x, y = window["surface"][:2]
-        return self.output[0] + x, self.output[1] + y
+        return self.output[0] + x * self.scale, self.output[1] + y * self.scale
 
     def outer(self, window):
         """(x, y, width, height) of the window as a player sees it, on the X
         screen: with a window manager its frame; on Wayland the opaque part
         of its surface, title bar included and its shadow left out."""
         if self.kind == "wayland":
-            x, y, w, h = window["visible"]
+            x, y, w, h = (v * self.scale for v in window["visible"])
             return self.output[0] + x, self.output[1] + y, w, h
         x, y, w, h = self.geometry(window)
         if self.kind == "openbox":
@@ -359,6 +369,35 @@ class Desktop:
         self.run(["xdotool", "keydown", key])
         time.sleep(seconds)
         self.run(["xdotool", "keyup", key])
+
+    def start_xsettings(self, lines):
+        """Gives the X screen's programs desktop settings, as a desktop's
+        settings daemon does (Xft/DPI for its text size, ...): one
+        "Name value" line each."""
+        conf = os.path.join(self.home, "xsettingsd.conf")
+        with open(conf, "w") as f:
+            f.write("".join(line + "\n" for line in lines))
+        proc = spawn(["xsettingsd", "-c", conf], env=self.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetSelectionOwner.restype = ctypes.c_ulong
+        x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        d = x.XOpenDisplay(self.display.encode())
+        check(d, "cannot open the display")
+        try:
+            atom = x.XInternAtom(d, b"_XSETTINGS_S0", 0)
+
+            def owned():
+                check(proc.poll() is None, "xsettingsd ended at its start")
+                return x.XGetSelectionOwner(d, atom) != 0
+            wait_for("the settings daemon", owned)
+        finally:
+            x.XCloseDisplay(d)
 
     def close_window(self, window):
         """Asks a window to close, as a window manager's close button does
@@ -456,11 +495,24 @@ class _XEvent(ctypes.Union):
 
 class Widget:
     """One accessible widget, read at one moment; its rectangle on the X
-    screen, its accessible coordinates moved by `origin`."""
+    screen in device pixels, its accessible coordinates (the program's own
+    pixels) scaled and moved by `origin`."""
 
-    def __init__(self, acc, origin=(0, 0)):
+    def __init__(self, acc, origin=(0, 0), scale=1):
         ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.rect = (ext.x + origin[0], ext.y + origin[1], ext.width, ext.height)
+        self.rect = (ext.x * scale + origin[0], ext.y * scale + origin[1],
+                     ext.width * scale, ext.height * scale)
+        # Where its text lies, for a widget that has text.
+        self.text_rect = None
+        try:
+            text = acc.queryText()
+        except NotImplementedError:
+            text = None
+        if text is not None and text.characterCount > 0:
+            t = tuple(text.getRangeExtents(0, text.characterCount,
+                                           pyatspi.DESKTOP_COORDS))
+            self.text_rect = (t[0] * scale + origin[0], t[1] * scale + origin[1],
+                              t[2] * scale, t[3] * scale)
         self.role = acc.getRoleName()
         self.name = acc.name
         states = acc.getState()
@@ -481,9 +533,10 @@ ROLES = ("label", "toggle button", "push button", "icon")
 class Tree:
     """The game window's widgets as the accessibility bus shows them."""
 
-    def __init__(self, pid, origin=(0, 0)):
+    def __init__(self, pid, origin=(0, 0), scale=1):
         self.pid = pid
         self.origin = origin
+        self.scale = scale
 
     def _frame(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -520,7 +573,7 @@ class Tree:
                 if child is None:
                     continue
                 if child.getRoleName() == "push button" and child.name == name:
-                    return Widget(child, self.origin)
+                    return Widget(child, self.origin, self.scale)
                 found = find(child)
                 if found:
                     return found
@@ -530,14 +583,16 @@ class Tree:
     def read(self):
         frame = wait_for("the window on the accessibility bus", self._frame)
         panel = wait_for("the game's panel", lambda: self._panel(frame))
-        widgets = [Widget(c, self.origin) for c in panel
+        widgets = [Widget(c, self.origin, self.scale) for c in panel
                    if c is not None and c.getRoleName() in ROLES]
-        return Widgets(Widget(frame, self.origin), Widget(panel, self.origin),
-                       widgets)
+        return Widgets(Widget(frame, self.origin, self.scale),
+                       Widget(panel, self.origin, self.scale), widgets,
+                       self.scale)
 
 
 class Widgets:
-    def __init__(self, frame, panel, widgets):
+    def __init__(self, frame, panel, widgets, scale=1):
+        self.scale = scale
         self.frame = frame
         self.panel = panel
         self.all = widgets
@@ -548,9 +603,10 @@ class Widgets:
                        if w.role == "push button" and w.name == "Reset"]
 
     def at(self, widget):
-        """A widget's position on the panel, where the game places it."""
-        return (widget.rect[0] - self.panel.rect[0],
-                widget.rect[1] - self.panel.rect[1])
+        """A widget's position on the panel, where the game places it, in
+        the program's own pixels."""
+        return ((widget.rect[0] - self.panel.rect[0]) // self.scale,
+                (widget.rect[1] - self.panel.rect[1]) // self.scale)
 
     def label_at(self, pos):
         found = [w for w in self.labels if self.at(w) == pos]

@@ -40,6 +40,12 @@ def contains(outer, inner):
     return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
 
 
+def overlap(a, b):
+    """Whether two rectangles share any pixel."""
+    return (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
+            a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
+
+
 def keyboard_position(i):
     row = 0 if i <= 10 else 1 if i <= 21 else 2
     k = i - (0, 11, 22)[row]
@@ -47,13 +53,20 @@ def keyboard_position(i):
 
 
 class Game:
-    def __init__(self, desk, binary, cwd, pictures, env=None, shots=None):
+    """The game started on a desktop. With `fixed`, its widgets stand at
+    their places at the default text size; without, where larger text has
+    moved them."""
+
+    def __init__(self, desk, binary, cwd, pictures, env=None, shots=None,
+                 fixed=True):
         self.desk = desk
         self.pictures = pictures
         self.shots = shots
+        self.fixed = fixed
         self.proc = desk.start([binary], cwd, env)
         self.window = desk.window("Hangman", self.proc.pid)
-        self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window))
+        self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window),
+                                 desk.scale)
         self.view = self.tree.read()
         self.shot_count = 0
 
@@ -61,13 +74,23 @@ class Game:
         self.view = self.tree.read()
         return self.view
 
+    def mask_label(self):
+        if self.fixed:
+            return self.view.label_at(MASK_POS)
+        return min(self.view.labels, key=lambda w: w.rect[1])
+
+    def heading_label(self):
+        if self.fixed:
+            return self.view.label_at(HEADING_POS)
+        return max(self.view.labels, key=lambda w: w.rect[1])
+
     @property
     def mask(self):
-        return self.view.label_at(MASK_POS).name
+        return self.mask_label().name
 
     @property
     def heading(self):
-        return self.view.label_at(HEADING_POS).name
+        return self.heading_label().name
 
     @property
     def word(self):
@@ -109,17 +132,35 @@ class Game:
     def _expect_stage(self, stage, at):
         shot = self.screenshot("stage%d" % stage)
         icon = self.view.icons[0]
-        check(self.view.at(icon) == IMG_POS, "picture at %s" % (self.view.at(icon),))
+        if self.fixed:
+            check(self.view.at(icon) == IMG_POS, "picture at %s" % (self.view.at(icon),))
         bg = self.background(shot)
+        # The bus gives the game's own pixels: on a HiDPI screen the window
+        # may stand a device pixel off them.
+        slack = self.desk.scale - 1
         diffs = []
         for s in range(1, 8):
-            with Image.open(os.path.join(self.pictures, STAGES[s - 1])) as f:
-                diffs.append(screen.picture_difference(shot, icon.rect, f, bg))
+            with Image.open(self.stage_file(s)) as f:
+                diffs.append(screen.picture_difference(shot, icon.rect, f, bg, slack))
         best = min(range(7), key=lambda i: diffs[i]) + 1
         # One level of difference is the rounding of the alpha blend.
         check(diffs[stage - 1] <= 1 and best == stage,
               "%s: stage %d should be on screen; differences %s" % (at, stage, diffs))
+        if self.desk.scale != 1:
+            # Drawn at the screen's scale, not the picture enlarged.
+            with Image.open(os.path.join(self.pictures, STAGES[stage - 1])) as f:
+                doubled = f.resize(icon.rect[2:], Image.NEAREST)
+                check(screen.picture_difference(shot, icon.rect, doubled, bg,
+                                                slack) > 16,
+                      "%s: stage %d shows the picture enlarged" % (at, stage))
         return shot
+
+    def stage_file(self, stage):
+        """The file that the screen should show for the stage, at its scale."""
+        name = STAGES[stage - 1]
+        if self.desk.scale != 1:
+            name = name[:-4] + "@%dx.png" % self.desk.scale
+        return os.path.join(self.pictures, name)
 
     def expect_round_start(self, at, heading=" "):
         """A round's start: after a reset the status line holds one space."""
@@ -141,8 +182,9 @@ class Game:
         check(self.heading == heading, "%s: status %r" % (at, self.heading))
         check(not any(b.enabled for b in v.letters), "%s: letters disabled" % at)
         reset = v.reset()
-        check(reset is not None and reset.enabled and v.at(reset) == RESET_POS,
-              "%s: Reset at %s" % (at, RESET_POS))
+        check(reset is not None and reset.enabled, "%s: no Reset on show" % at)
+        check(not self.fixed or v.at(reset) == RESET_POS,
+              "%s: Reset at %s, not %s" % (at, v.at(reset), RESET_POS))
 
     # Readability of what is on screen.
 
@@ -151,7 +193,7 @@ class Game:
         that inside the window as the player sees it, on the screen."""
         v = self.view
         outer = self.desk.outer(self.window)
-        check(contains((0, 0) + desktop.SCREEN, outer),
+        check(contains((0, 0) + self.desk.screen, outer),
               "%s: the window %s is not all on the screen" % (at, outer))
         check(contains(outer, v.panel.rect), "%s: the content area %s is not "
               "inside the window %s" % (at, v.panel.rect, outer))
@@ -160,6 +202,25 @@ class Game:
                 check(contains(v.panel.rect, w.rect),
                       "%s: %s %r at %s lies outside the content area %s"
                       % (at, w.role, w.name, w.rect, v.panel.rect))
+
+    def expect_laid_out(self, at):
+        """Whatever the size of the text: every widget on show lies whole
+        inside the content area, no two overlap, every label's text lies
+        whole inside the label, and every key shows its letter."""
+        v = self.read()
+        self.expect_whole(at)
+        shown = [w for w in v.all if w.showing and w.rect[2] > 1]
+        for i, a in enumerate(shown):
+            for b in shown[i + 1:]:
+                check(not overlap(a.rect, b.rect), "%s: %s %r at %s overlaps %s "
+                      "%r at %s" % (at, a.role, a.name, a.rect, b.role, b.name,
+                                    b.rect))
+        for label in v.labels:
+            if label.text_rect and label.name.strip():
+                check(contains(label.rect, label.text_rect),
+                      "%s: the text %r at %s is cut by its label at %s"
+                      % (at, label.name, label.text_rect, label.rect))
+        self.expect_readable(at, "laid-out")
 
     def expect_readable(self, at, name="readable"):
         """Each key shows its letter, the mask its full height and one
@@ -174,15 +235,20 @@ class Game:
             ink = screen.button_ink(shot, b.rect)
             check(ink >= 8, "%s: button %s shows no letter (%d ink pixels)"
                   % (at, b.name, ink))
-        label = v.label_at(MASK_POS)
+        label = self.mask_label()
         x, y = label.rect[:2]
         right = v.panel.rect[0] + v.panel.rect[2]
-        height, strokes = screen.mask_strokes(shot, x - 5, y - 5, right, y + 70)
-        check(height >= 26, "%s: mask ink only %d px high" % (at, height))
+        height, strokes = screen.mask_strokes(shot, x - 5, y - 5, right,
+                                              y + label.rect[3] + 3)
+        # The underscores reach below the letters' feet.
+        least = 26 if "_" in self.mask else 20
+        check(height >= least, "%s: mask ink only %d px high" % (at, height))
         check(label.rect[3] >= height, "%s: mask label %d px high, ink %d" %
               (at, label.rect[3], height))
         hidden = self.mask.count("_")
-        check(strokes == hidden, "%s: %d underscore strokes for %d hidden letters"
+        # Only underscores reach the lowest rows; with none left, the
+        # letters' feet do.
+        check(strokes == hidden or not hidden, "%s: %d underscore strokes for %d hidden letters"
               % (at, strokes, hidden))
         return shot
 
@@ -191,7 +257,7 @@ class Game:
         at the font's full height, inside the content area."""
         def shown():
             self.expect_whole(at)
-            label = self.view.label_at(HEADING_POS)
+            label = self.heading_label()
             shot = self.screenshot("status")
             x, y, w, h = label.rect
             ink = screen.ink_pixels(shot.crop((x - 2, y - 2, x + w + 2, y + h + 12)))
@@ -233,7 +299,8 @@ def open_checked(desk, args, env=None):
     check(len(v.letters) == 26, "%d letter buttons" % len(v.letters))
     for i, letter in enumerate(ALPHA):
         b = v.letter(letter)
-        check(v.at(b) == keyboard_position(i) and b.rect[2:] == (30, 30),
+        side = 30 * desk.scale
+        check(v.at(b) == keyboard_position(i) and b.rect[2:] == (side, side),
               "button %s at %s size %s" % (letter, v.at(b), b.rect[2:]))
     g.expect_round_start("start", heading="")
     return g
@@ -245,10 +312,11 @@ def expect_window(g, at="start"):
     shadow left out), centred where the program may place it, with the
     content area under the title bar and everything on show inside it."""
     x, y, w, h = g.desk.outer(g.window)
-    check(abs(w - 600) <= 2 and abs(h - 480) <= 2,
+    n = g.desk.scale
+    check(abs(w - 600 * n) <= 2 * n and abs(h - 480 * n) <= 2 * n,
           "%s: window is %dx%d" % (at, w, h))
     if g.desk.kind != "wayland":
-        sw, sh = desktop.SCREEN
+        sw, sh = g.desk.screen
         check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
               "%s: window at %d,%d, not centred" % (at, x, y))
     else:
@@ -339,6 +407,101 @@ def scenario_dark(desk, args):
     g.expect_round_end("   Game Over!", "dark lost round")
     shot = g.expect_stage(7, "dark lost round")
     g.expect_contrast(shot, "dark lost round")
+
+
+def scenario_sizes(desk, args):
+    """A lost round, a reset and a won round at a larger text size or on a
+    HiDPI screen, the window laid out whole at every step."""
+    env = {"GDK_DPI_SCALE": args.text} if args.text else {}
+    if args.setting:
+        # What a desktop's text-size setting or font choice gives GTK.
+        folder = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "settings.ini"), "w") as f:
+            f.write("[Settings]\n" + "".join(v + "\n" for v in args.setting))
+    if args.xsetting:
+        desk.start_xsettings(args.xsetting)
+    g = Game(desk, args.binary, args.pictures, args.pictures, env, args.shots,
+             fixed=not (args.text or args.setting or args.xsetting))
+    if g.fixed:
+        expect_window(g)
+    else:
+        x, y, w, h = desk.outer(g.window)
+        check(w >= 600 * desk.scale and h >= 480 * desk.scale,
+              "the window is %dx%d, smaller than at the default size" % (w, h))
+    g.expect_laid_out("start")
+    g.expect_stage(1, "start")
+    word = g.word
+    misses = [c for c in ALPHA if c not in word]
+    for n, letter in enumerate(misses[:6], start=1):
+        g.click_letter(letter)
+        g.expect_stage(n + 1, "miss %d" % n)
+        if n == 1:
+            check(g.heading == "You have 5 tries left", "status %r" % g.heading)
+            g.expect_laid_out("first miss")
+            g.expect_status_shown("first miss")
+    g.expect_round_end("   Game Over!", "lost round")
+    g.expect_laid_out("lost round")
+    g.expect_status_shown("lost round")
+    g.click_reset()
+    g.expect_laid_out("after reset")
+    g.expect_stage(1, "after reset")
+    win(g, set(), "won round")
+    g.expect_laid_out("won round")
+    g.expect_status_shown("won round")
+
+
+def face_and_letter(shot, rect):
+    """A key's face, the colour most of it has, and its letter's, the
+    colour inside it farthest from the face."""
+    x, y, w, h = rect
+    inner = shot.crop((x + 3, y + 3, x + w - 3, y + h - 3))
+    face = screen.most_common(inner)
+    letter = max((c for _, c in inner.getcolors(inner.width * inner.height)),
+                 key=lambda c: screen.contrast(c, face))
+    return face, letter
+
+
+def expect_used_keys(g, used, at):
+    """A used key stands apart from an open one, and its letter from its
+    face, at 3:1 or more."""
+    shot = g.screenshot("used-keys")
+    v = g.read()
+    open_faces = [face_and_letter(shot, b.rect)[0] for b in v.letters
+                  if b.name not in used]
+    for b in v.letters:
+        if b.name not in used:
+            continue
+        face, letter = face_and_letter(shot, b.rect)
+        worst = min(screen.contrast(face, o) for o in open_faces)
+        check(worst >= 3.0, "%s: used key %s's face %s at %.2f:1 against an "
+              "open key's" % (at, b.name, face, worst))
+        ratio = screen.contrast(face, letter)
+        check(ratio >= 3.0, "%s: used key %s's letter %s at %.2f:1 against its "
+              "face %s" % (at, b.name, letter, ratio, face))
+    print("%s: used keys at %.1f:1 against open ones, letters at %.1f:1" % (
+        at, worst, ratio))
+
+
+def scenario_themes(desk, args):
+    """Used keys read as used, mid-round and at a round's end, in the
+    default, dark and both high-contrast themes."""
+    for theme in ("Adwaita", "Adwaita:dark", "HighContrast", "HighContrastInverse"):
+        g = Game(desk, args.binary, args.pictures, args.pictures,
+                 {"GTK_THEME": theme}, args.shots)
+        misses = [c for c in ALPHA if c not in g.word]
+        used = set()
+        for letter in misses[:3] + [g.word[0]]:
+            g.click_letter(letter)
+            used.add(letter)
+        expect_used_keys(g, used, "%s mid-round" % theme)
+        for letter in misses[3:6]:
+            g.click_letter(letter)
+            used.add(letter)
+        g.expect_round_end("   Game Over!", "%s lost round" % theme)
+        expect_used_keys(g, used, "%s round end" % theme)
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
 
 
 def next_enabled(v, letter):
@@ -535,10 +698,18 @@ def main():
     p.add_argument("binary")
     p.add_argument("pictures")
     p.add_argument("scenario",
-                   choices=["play", "dark", "broken", "starts", "keys"])
+                   choices=["play", "dark", "broken", "starts", "keys",
+                            "sizes", "themes"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)
+    p.add_argument("--text", help="text scale (GDK_DPI_SCALE) for sizes")
+    p.add_argument("--setting", action="append",
+                   help="a GTK setting (name=value) for sizes")
+    p.add_argument("--xsetting", action="append",
+                   help="a desktop setting (name value) for sizes, on X")
+    p.add_argument("--scale", type=int, default=1,
+                   help="device pixels to each of the game's (HiDPI)")
     args = p.parse_args()
     args.binary = os.path.abspath(args.binary)
     args.pictures = os.path.abspath(args.pictures)
@@ -547,7 +718,7 @@ def main():
     # A stop by ctest's timeout still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        with desktop.Desktop(args.desktop) as desk:
+        with desktop.Desktop(args.desktop, args.scale) as desk:
             globals()["scenario_" + args.scenario](desk, args)
     except desktop.Failure as e:
         print("FAILED on %s:" % args.desktop, e, file=sys.stderr)

@@ -66,14 +66,20 @@ def composite(picture, background):
     return Image.alpha_composite(card, picture.convert("RGBA")).convert("RGB")
 
 
-def picture_difference(shot, rect, picture, background):
-    """Largest per-channel difference between the screen and the file."""
+def picture_difference(shot, rect, picture, background, slack=0):
+    """Largest per-channel difference between the screen and the file, at
+    the best of the places within `slack` pixels of the rectangle's."""
     x, y, w, h = rect
     if (w, h) != picture.size:
         return 255
-    shown = shot.crop((x, y, x + w, y + h))
-    diff = ImageChops.difference(shown, composite(picture, background))
-    return max(hi for _, hi in diff.getextrema())
+    drawn = composite(picture, background)
+    best = 255
+    for dy in range(-slack, slack + 1):
+        for dx in range(-slack, slack + 1):
+            shown = shot.crop((x + dx, y + dy, x + dx + w, y + dy + h))
+            diff = ImageChops.difference(shown, drawn)
+            best = min(best, max(hi for _, hi in diff.getextrema()))
+    return best
 
 
 def stroke_contrast(shot, rect):

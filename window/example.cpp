@@ -12,10 +12,12 @@ namespace {
 // this size. Larger text (a larger font, more dots per inch or GTK's text
 // scale) makes the labels, the keys and Reset larger: each widget then
 // keeps at least `spacing` below the one above it, and the window grows to
-// hold them all with `margin` to its right and bottom edges.
+// hold them all with `margin` to its right and bottom edges. (At the
+// default size the content ends that far inside the window on every
+// desktop, title bar or not.)
 const wxSize window_size(600, 480);
 const int spacing = 6;
-const int margin = 40;
+const int margin = 12;
 const wxPoint img_pos(220, 250);
 const wxPoint heading_pos(200, 390);
 const wxPoint hang_pos(220, 10);
@@ -40,6 +42,7 @@ const char* const won_text = "You have won!";
 const char* const lost_text = "   Game Over!";
 const char* const tries_text = "You have %d tries left";
 const char* const new_round_text = " ";
+const char* const reset_label = "Reset";
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
@@ -88,7 +91,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         MarkLetterKey(b);
         buttons.push_back(b);
     }
-    frame_size = Arrange();
+    content_size = Arrange();
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
     // Before the focused widget sees the key, so that a letter is a guess
     // wherever the focus is.
@@ -100,12 +103,20 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 void Example::InitUI() {
-    SetSize(frame_size);
+    SetSize(window_size);
+    // Larger text may need more room than the window leaves at its size.
+    // (Asked only then: under a window manager the frame's size is not
+    // known yet, and a client size set now would be kept with it added.)
+    wxSize client = GetClientSize();
+    if (client.x < content_size.x || client.y < content_size.y) {
+        client.IncTo(content_size);
+        SetClientSize(client);
+    }
     SetTitle("Hangman");
     Centre();
     Show(true);
     KeepPosition(this);
-    FitUnderTitleBar(this, frame_size);
+    FitUnderTitleBar(this, window_size, content_size);
 }
 
 wxSize Example::Arrange() {
@@ -116,7 +127,12 @@ wxSize Example::Arrange() {
     int right = hang_pos.x + hang->GetBestSize().x;
 
     reset_pos = wxPoint(rbtn_pos.x, std::max(rbtn_pos.y, bottom + spacing));
-    const wxSize reset = wxButton::GetDefaultSize(pnl);
+    // Reset shows only at a round's end: a button like it measures it now.
+    wxSize reset;
+    {
+        wxButton like_reset(pnl, wxID_ANY, reset_label);
+        reset = like_reset.GetBestSize();
+    }
     bottom = reset_pos.y + reset.y;
     right = std::max(right, reset_pos.x + reset.x);
 
@@ -157,9 +173,7 @@ wxSize Example::Arrange() {
     bottom = heading->GetPosition().y + status.y;
     right = std::max(right, heading_pos.x + status.x);
 
-    wxSize size(right + margin, bottom + margin);
-    size.IncTo(window_size);
-    return size;
+    return wxSize(right + margin, bottom + margin);
 }
 
 void Example::Check(wxCommandEvent& event) {
@@ -261,7 +275,7 @@ void Example::EndRound() {
     // round end, shown again at each later one. Binding anew each time
     // would run Reset once per binding on a single click.
     if (rbtn == nullptr) {
-        rbtn = new wxButton(pnl, wxID_ANY, "Reset", reset_pos);
+        rbtn = new wxButton(pnl, wxID_ANY, reset_label, reset_pos);
         rbtn->Bind(wxEVT_BUTTON, &Example::Reset, this);
     } else {
         rbtn->Enable();

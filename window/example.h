@@ -41,8 +41,8 @@ public:
     wxButton* rbtn = nullptr;
 
 private:
-    // Places the widgets for the size of their text; returns the window's
-    // size.
+    // Places the widgets for the size of their text; returns the size of
+    // the content area that holds them.
     wxSize Arrange();
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
@@ -57,7 +57,7 @@ private:
     // Moves the keyboard focus to the first key still enabled after this one.
     void FocusNextKey(wxToggleButton* key);
 
-    wxSize frame_size;
+    wxSize content_size;
     // Where Reset shows at a round's end.
     wxPoint reset_pos;
 };

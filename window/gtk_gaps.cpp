@@ -173,7 +173,8 @@ void KeepPosition(wxTopLevelWindow* frame) {
 // for 600 x 480), and the status line falls below its bottom edge. Sized
 // from the title bar's own height, the window shows at the outer size,
 // title bar included.
-void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer) {
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
+                      const wxSize& content) {
 #ifdef __WXGTK3__
     GtkWidget* bar = nullptr;
     gtk_container_forall(
@@ -189,10 +190,13 @@ void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer) {
     // GTK gives the title bar its natural height for the window's width.
     int height = 0;
     gtk_widget_get_preferred_height_for_width(bar, outer.x, nullptr, &height);
-    frame->SetClientSize(outer.x, outer.y - height);
+    wxSize client(outer.x, outer.y - height);
+    client.IncTo(content);
+    frame->SetClientSize(client);
 #else
     (void)frame;
     (void)outer;
+    (void)content;
 #endif
 }
 

@@ -20,8 +20,10 @@ void MarkLetterKey(wxWindow* key);
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
-// Sizes a window whose title bar GTK draws itself to its outer size.
-void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer);
+// Sizes a window whose title bar GTK draws itself to its outer size, or to
+// more where its content needs more.
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
+                      const wxSize& content);
 // Whether a key came with Ctrl, Alt, Super or the like.
 bool IsShortcut(const wxKeyEvent& event);
 // Lets only the first press of a held key through to the window.
