@@ -48,6 +48,8 @@ wxToggleButton* Button(Example* ex, const std::string& letter) {
     return it == alpha.end() ? nullptr : ex->buttons[it - alpha.begin()];
 }
 
+}  // namespace
+
 bool SameImage(const wxImage& a, const wxImage& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
     const std::size_t n = a.GetWidth() * a.GetHeight();
@@ -57,8 +59,6 @@ bool SameImage(const wxImage& a, const wxImage& b) {
     return !a.HasAlpha() ||
            std::equal(a.GetAlpha(), a.GetAlpha() + n, b.GetAlpha());
 }
-
-}  // namespace
 
 ::testing::AssertionResult Click(Example* ex, const std::string& letter) {
     wxToggleButton* b = Button(ex, letter);

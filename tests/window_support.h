@@ -45,6 +45,9 @@ bool Type(Example* ex, int code, int modifiers = wxMOD_NONE);
 // picture area, or -1 for a picture that matches no stage file.
 int ShownStage(const Example* ex);
 
+// Whether two images hold the same pixels.
+bool SameImage(const wxImage& a, const wxImage& b);
+
 // Letters whose buttons are enabled, and letters whose buttons are pressed.
 std::string Enabled(const Example* ex);
 std::string Pressed(const Example* ex);

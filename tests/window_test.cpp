@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/display.h>
 #include <wx/tglbtn.h>
 #include <zlib.h>
 
@@ -484,10 +485,11 @@ public:
                (name + "-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir_);
         if (with_pictures)
-            for (const char* file : stage_files)
-                std::filesystem::copy_file(
-                    here_ / file, dir_ / file,
-                    std::filesystem::copy_options::overwrite_existing);
+            for (const std::string file : stage_files)
+                for (const std::string& copy : {file, ScaledFile(file)})
+                    std::filesystem::copy_file(
+                        here_ / copy, dir_ / copy,
+                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::current_path(dir_);
     }
     ~PictureFolder() {
@@ -736,6 +738,87 @@ TEST_F(Window, InterlacedPictureShows) {
     EXPECT_EQ(rgb(1, 1), *wxWHITE);
     EXPECT_EQ(log.text, "");
 }
+
+// On a screen of two device pixels to each of the window's (run with
+// GDK_SCALE=2), the picture area shows each stage drawn at that scale; a
+// larger file that cannot be shown leaves the 1x picture enlarged, with
+// one line that says why.
+class HiDpi : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        if (wxDisplay().GetScaleFactor() != picture_scale)
+            GTEST_SKIP() << "not on a HiDPI screen";
+    }
+};
+
+TEST_F(HiDpi, EachStageDrawnAtTheScreensScale) {
+    const std::string pictures = std::filesystem::current_path();
+    LogCapture log;
+    ex = Open("OWL");
+    const auto expect_stage = [&](int stage) {
+        const wxBitmap shown = ex->img->GetBitmap();
+        const wxImage file(pictures + "/" + ScaledFile(stage_files[stage - 1]),
+                           wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_TRUE(SameImage(shown.ConvertToImage(), file)) << stage;
+        EXPECT_EQ(ex->hangman.GetSize() * picture_scale, file.GetSize());
+    };
+    expect_stage(1);
+    ASSERT_TRUE(Click(ex, "A"));
+    expect_stage(2);
+    ASSERT_TRUE(Click(ex, "B"));
+    expect_stage(3);
+    EXPECT_EQ(log.text, "");
+}
+
+struct BadScaled {
+    std::string name;
+    std::function<void(const std::string& file)> make;
+    std::string reason;
+};
+
+void PrintTo(const BadScaled& b, std::ostream* os) { *os << b.name; }
+
+class BadScaledPictures : public HiDpi,
+                          public ::testing::WithParamInterface<BadScaled> {};
+
+TEST_P(BadScaledPictures, ShowThePictureEnlargedAndSayWhy) {
+    const BadScaled& bad = GetParam();
+    PictureFolder folder("hangman-bad-scaled", true);
+    const std::string file = ScaledFile("2head_small.png");
+    std::filesystem::remove(file);
+    bad.make(file);
+
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    const wxBitmap shown = ex->img->GetBitmap();
+    ASSERT_TRUE(shown.IsOk()) << "an empty picture area";
+    EXPECT_EQ(shown.GetSize(), ex->hangman.GetSize() * picture_scale);
+    const wxImage one("2head_small.png", wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(SameImage(ex->hangman.ConvertToImage(), one));
+    EXPECT_EQ(log.text, "Error: Picture " + file + " not shown: " + bad.reason +
+                            "; 2head_small.png is shown enlarged\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadScaledPictures,
+    ::testing::Values(
+        BadScaled{"missing", [](const std::string&) {}, "not found"},
+        BadScaled{"fifo", [](const std::string& f) { mkfifo(f.c_str(), 0600); },
+                  "not a regular file"},
+        BadScaled{"jpeg",
+                  [](const std::string& f) { Write(f, "\xff\xd8\xff\xe0"); },
+                  "not a PNG"},
+        BadScaled{"the_1x_size",
+                  [](const std::string& f) {
+                      std::filesystem::copy_file("2head_small.png", f);
+                  },
+                  "not twice the size of the other"}),
+    [](const ::testing::TestParamInfo<BadScaled>& info) {
+        return info.param.name;
+    });
 
 // A FIFO under a picture's name is never opened: its name alone tells it.
 TEST(Picture, FifoIsNeverOpened) {
