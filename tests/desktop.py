@@ -364,6 +364,28 @@ class Desktop:
         ctrl+e, Tab, Return, ...), one after the other."""
         self.run(["xdotool", "key", "--delay", "30"] + list(keys))
 
+    def press_keycode(self, keycode, ctrl=False):
+        """Presses and releases a key by its place on the keyboard, which
+        types whatever the active layout puts there (xdotool would find the
+        key for a symbol instead)."""
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                           ctypes.c_int, ctypes.c_ulong]
+        d = x.XOpenDisplay(self.display.encode())
+        check(d, "cannot open the display")
+        control = x.XKeysymToKeycode(d, 0xffe3)  # Control_L
+        keys = ([control] if ctrl else []) + [keycode]
+        for code in keys:
+            xtst.XTestFakeKeyEvent(d, code, 1, 0)
+        for code in reversed(keys):
+            xtst.XTestFakeKeyEvent(d, code, 0, 0)
+        x.XFlush(d)
+        x.XCloseDisplay(d)
+
     def hold(self, key, seconds):
         """Holds a key down long enough for it to repeat."""
         self.run(["xdotool", "keydown", key])
@@ -508,6 +530,12 @@ class Widget:
             text = acc.queryText()
         except NotImplementedError:
             text = None
+        # What it shows, where that differs from what is said (its name).
+        self.text = text.getText(0, -1) if text is not None else None
+        self.description = acc.description
+        self.relations = [(str(r.getRelationType()), r.getTarget(i).name)
+                          for r in acc.getRelationSet()
+                          for i in range(r.getNTargets())]
         if text is not None and text.characterCount > 0:
             t = tuple(text.getRangeExtents(0, text.characterCount,
                                            pyatspi.DESKTOP_COORDS))

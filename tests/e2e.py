@@ -86,11 +86,11 @@ class Game:
 
     @property
     def mask(self):
-        return self.mask_label().name
+        return self.mask_label().text
 
     @property
     def heading(self):
-        return self.heading_label().name
+        return self.heading_label().text
 
     @property
     def word(self):
@@ -216,10 +216,10 @@ class Game:
                       "%r at %s" % (at, a.role, a.name, a.rect, b.role, b.name,
                                     b.rect))
         for label in v.labels:
-            if label.text_rect and label.name.strip():
+            if label.text_rect and (label.text or "").strip():
                 check(contains(label.rect, label.text_rect),
                       "%s: the text %r at %s is cut by its label at %s"
-                      % (at, label.name, label.text_rect, label.rect))
+                      % (at, label.text, label.text_rect, label.rect))
         self.expect_readable(at, "laid-out")
 
     def expect_readable(self, at, name="readable"):
@@ -648,6 +648,125 @@ def scenario_keys(desk, args):
     k.reset("space", "space on Reset")
 
 
+def spelled(mask):
+    return ", ".join("blank" if c == "_" else c for c in mask)
+
+
+class Heard:
+    """What the game told a screen reader through the bus: announcements,
+    and widgets added to the tree."""
+
+    def __init__(self):
+        import pyatspi
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.said = []
+        self.added = []
+        pyatspi.Registry.registerEventListener(self._said, "object:announcement")
+        pyatspi.Registry.registerEventListener(self._added,
+                                               "object:children-changed:add")
+
+    def _said(self, event):
+        self.said.append(event.any_data)
+
+    def _added(self, event):
+        self.added.append(event.any_data.name if event.any_data else None)
+
+    def expect(self, what, seen, at):
+        def arrived():
+            while self.context.pending():
+                self.context.iteration(False)
+            return what in seen
+        desktop.wait_for("%s: %r told over the bus (told: %s)"
+                         % (at, what, seen[-3:]), arrived, timeout=5)
+
+
+def scenario_reader(desk, args):
+    """A lost and a won round played by keyboard, as a screen reader hears
+    them: what lies on the focus path after each guess, the announcements,
+    the picture's and the mask's names, the tree itself."""
+    g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+    heard = Heard()
+    k = Keyboard(g)
+
+    def expect_told(state, at):
+        """The focused widget carries the state, and it was announced."""
+        def carried():
+            focused = [w for w in g.read().all if w.focused]
+            check(focused, "%s: nothing has the focus" % at)
+            return focused[0].description == state
+        desktop.wait_for("%s: the focused widget to say %r" % (at, state), carried)
+        heard.expect(state, heard.said, at)
+
+    def expect_names(stage, at):
+        v = g.read()
+        check(g.mask_label().name == spelled(g.mask),
+              "%s: the mask is said %r" % (at, g.mask_label().name))
+        used = stage - 1
+        want = "Gallows, %d of 6 tries used" % used
+        check(v.icons[0].name == want, "%s: picture named %r" % (at, v.icons[0].name))
+        for label in v.labels:
+            check(not label.relations, "%s: label %r has relations %s"
+                  % (at, label.text, label.relations))
+
+    word = g.word
+    misses = [c for c in ALPHA if c not in word]
+    expect_names(1, "start")
+    k.expect_focus("A", "start")
+    # Z has no next key but A, which has the focus: the focus stays.
+    desk.key("z")
+    desktop.wait_for("Z guessed", lambda: not g.read().letter("Z").enabled)
+    k.expect_focus("A", "Z typed")
+    expect_told("Z is not in the word. You have 5 tries left", "a miss, focus kept")
+    expect_names(2, "a miss")
+    # A hit that reveals a letter, where one leaves the word unfinished;
+    # in OWL only an end letter does.
+    inner = word[1] if len(set(word[1:-1])) > 1 else word[0]
+    k.guess(inner.lower(), inner, "a hit")
+    mask = g.mask
+    expect_told("%s is in the word: %s. You have 5 tries left"
+                % (inner, spelled(mask)), "a hit")
+    expect_names(2, "a hit")
+    for n, letter in enumerate([m for m in misses if m != "Z"][:5], start=2):
+        k.guess(letter.lower(), letter, "miss %d" % n)
+    g.expect_round_end("   Game Over!", "lost round")
+    k.expect_focus("Reset", "lost round")
+    expect_told("Game Over!", "lost round")
+    heard.expect("Reset", heard.added, "Reset added to the tree")
+    expect_names(7, "lost round")
+    k.reset("Return", "Return on Reset")
+    expect_told("New round, 6 tries: %s" % spelled(g.mask), "new round")
+    expect_names(1, "new round")
+    word = g.word
+    for letter in sorted(set(word[1:-1])):
+        k.guess(letter.lower(), letter, "hit %s" % letter)
+    g.expect_round_end("You have won!", "won round")
+    expect_told("You have won! %s" % spelled(word), "won round")
+
+
+def scenario_layouts(desk, args):
+    """A key guesses the Latin letter at its place whatever the layout: with
+    a Cyrillic group active, and the Turkish dotless and dotted i alike;
+    with Ctrl it is still the desktop's."""
+    cases = [("ru,us", 38, "A"), ("ru,us", 56, "B"), ("tr", 31, "I"),
+             ("tr", 48, "I")]
+    for layout, keycode, letter in cases:
+        at = "%s, key %d" % (layout, keycode)
+        desk.run(["setxkbmap", "-layout", layout])
+        g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+        desk.give_focus(g.window)
+        desk.press_keycode(keycode, ctrl=True)
+        desk.press_keycode(keycode)
+        desktop.wait_for("%s: %s guessed" % (at, letter),
+                         lambda: not g.read().letter(letter).enabled)
+        changed = [b.name for b in g.view.letters if not b.enabled]
+        check(changed == [letter], "%s: keys used %s" % (at, changed))
+        check(g.heading in ("", "You have 5 tries left"),
+              "%s: the Ctrl press guessed too (%r)" % (at, g.heading))
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -699,7 +818,7 @@ def main():
     p.add_argument("pictures")
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
-                            "sizes", "themes"])
+                            "sizes", "themes", "reader", "layouts"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -819,6 +820,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadScaled>& info) {
         return info.param.name;
     });
+
+// What a screen reader says of the mask and the picture, for each word
+// and at each stage: each hidden letter spelled "blank", the picture named
+// by the tries used, and an empty picture area said to be one.
+std::string Said(wxWindow* widget) {
+    return atk_object_get_name(gtk_widget_get_accessible(widget->GetHandle()));
+}
+
+TEST_F(Window, MaskAndPictureAsAScreenReaderSaysThem) {
+    const std::map<std::string, std::string> spelled = {
+        {"GAME", "G, blank, blank, E"},
+        {"SOUND", "S, blank, blank, blank, D"},
+        {"OWL", "O, blank, L"}};
+    for (const auto& [word, said] : spelled) {
+        SCOPED_TRACE(word);
+        ex = Open(word);
+        EXPECT_EQ(Said(ex->hang), said);
+        EXPECT_EQ(ex->hang->GetLabel(), ex->guess_word);
+        EXPECT_EQ(Said(ex->img), "Gallows, 0 of 6 tries used");
+        const std::string misses = Misses(word);
+        for (int used = 1; used <= 6; ++used) {
+            ASSERT_TRUE(Click(ex, misses.substr(used - 1, 1)));
+            EXPECT_EQ(Said(ex->img),
+                      "Gallows, " + std::to_string(used) + " of 6 tries used");
+        }
+        ex->Destroy();
+        ex = nullptr;
+    }
+    ex = Open("GAME");
+    ASSERT_TRUE(Click(ex, "A"));
+    EXPECT_EQ(Said(ex->hang), "G, A, blank, E");
+    PictureFolder folder("hangman-unsaid");
+    ASSERT_TRUE(Click(ex, "B"));
+    EXPECT_EQ(Said(ex->img), "No picture: its file could not be read");
+}
 
 // A FIFO under a picture's name is never opened: its name alone tells it.
 TEST(Picture, FifoIsNeverOpened) {

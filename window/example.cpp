@@ -44,6 +44,28 @@ const char* const tries_text = "You have %d tries left";
 const char* const new_round_text = " ";
 const char* const reset_label = "Reset";
 
+// What a screen reader is told. It reads an underscore as "underline", or
+// with punctuation off not at all, so a hidden letter is spelled out.
+const char* const hidden_letter = "blank";
+const char* const hit_text = "%s is in the word: %s";
+const char* const miss_text = "%s is not in the word. %s";
+const char* const new_round_said = "New round, %d tries: %s";
+const char* const stage_said = "Gallows, %d of %d tries used";
+const char* const no_picture_said = "No picture: its file could not be read";
+
+// The mask as it is spoken: "G, blank, blank, E".
+wxString Spelled(const std::string& mask) {
+    wxString said;
+    for (const char c : mask) {
+        if (!said.empty()) said += ", ";
+        said += c == '_' ? wxString(hidden_letter) : wxString(1, c);
+    }
+    return said;
+}
+
+// A status text as it is spoken, without the spaces that place it.
+wxString Spoken(wxString text) { return text.Trim(false).Trim(true); }
+
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
 }  // namespace
@@ -79,11 +101,12 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     LoadStage(1);
     img = new wxStaticBitmap(pnl, wxID_ANY, Picture(), img_pos);
 
-    heading = new wxStaticText(pnl, wxID_ANY, "", heading_pos);
+    heading = NewPlainLabel(pnl, "", heading_pos);
     SetLabelFont(heading, font);
 
-    hang = new wxStaticText(pnl, wxID_ANY, guess_word, hang_pos);
+    hang = NewPlainLabel(pnl, guess_word, hang_pos);
     SetLabelFont(hang, font, mask_spacing);
+    SetAccessibleName(hang, Spelled(guess_word));
 
     for (const auto& letter : alpha) {
         auto* b = new wxToggleButton(pnl, wxID_ANY, letter, wxDefaultPosition,
@@ -92,6 +115,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         buttons.push_back(b);
     }
     content_size = Arrange();
+    NamePicture(1);
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
     // Before the focused widget sees the key, so that a letter is a guess
     // wherever the focus is.
@@ -179,30 +203,51 @@ wxSize Example::Arrange() {
 void Example::Check(wxCommandEvent& event) {
     auto* b = static_cast<wxToggleButton*>(event.GetEventObject());
     b->Disable();
-    const Guess g = GuessLetter(b->GetLabel().Upper().ToStdString());
+    const wxString letter = b->GetLabel().Upper();
+    const Guess g = GuessLetter(letter.ToStdString());
     if (g.hit) {
         hang->SetLabel(guess_word);
+        SetAccessibleName(hang, Spelled(guess_word));
         if (g.outcome == Outcome::won) {
             heading->SetLabel(won_text);
             RemoveWonWord(word);
-            EndRound();
+            EndRound(Spoken(won_text) + " " + Spelled(guess_word));
             return;
         }
+        wxString said = wxString::Format(hit_text, letter, Spelled(guess_word));
+        if (!Spoken(heading->GetLabel()).empty())
+            said += ". " + Spoken(heading->GetLabel());
+        Tell(said);
     } else {
         if (g.counted) ShowStage(stage_count - g.tries);
         if (g.outcome == Outcome::lost) {
             heading->SetLabel(lost_text);
-            EndRound();
+            EndRound(Spoken(lost_text));
             return;
         }
         heading->SetLabel(wxString::Format(tries_text, g.tries));
+        Tell(wxString::Format(miss_text, letter, Spoken(heading->GetLabel())));
     }
     FocusNextKey(b);
+}
+
+void Example::Tell(const wxString& state) {
+    for (auto* b : buttons) SetAccessibleDescription(b, state);
+    if (rbtn != nullptr) SetAccessibleDescription(rbtn, state);
+    Announce(heading, state);
 }
 
 void Example::ShowStage(int stage) {
     LoadStage(stage);
     img->SetBitmap(Picture());
+    NamePicture(stage);
+}
+
+void Example::NamePicture(int stage) {
+    SetAccessibleName(
+        img, hangman.IsOk()
+                 ? wxString::Format(stage_said, stage - 1, tries_per_round)
+                 : wxString(no_picture_said));
 }
 
 void Example::LoadStage(int stage) {
@@ -251,8 +296,8 @@ void Example::FocusNextKey(wxToggleButton* key) {
 }
 
 void Example::Type(wxKeyEvent& event) {
-    const int code = event.GetKeyCode();
-    if (code < 'A' || code > 'Z' || IsShortcut(event)) {
+    const int code = LatinLetter(event);
+    if (code == 0 || IsShortcut(event)) {
         event.Skip();
         return;
     }
@@ -270,18 +315,20 @@ void Example::Press(wxToggleButton* key) {
     key->HandleWindowEvent(toggled);
 }
 
-void Example::EndRound() {
+void Example::EndRound(const wxString& state) {
     // One Reset button serves every round: made and bound at the first
     // round end, shown again at each later one. Binding anew each time
     // would run Reset once per binding on a single click.
     if (rbtn == nullptr) {
         rbtn = new wxButton(pnl, wxID_ANY, reset_label, reset_pos);
         rbtn->Bind(wxEVT_BUTTON, &Example::Reset, this);
+        ShowAsNewChild(rbtn);
     } else {
         rbtn->Enable();
         rbtn->Show();
     }
     for (auto* b : buttons) b->Disable();
+    Tell(state);
     // Return or space then starts the next round.
     rbtn->SetFocus();
 }
@@ -294,8 +341,10 @@ void Example::Reset(wxCommandEvent&) {
     }
     heading->SetLabel(new_round_text);
     hang->SetLabel(guess_word);
+    SetAccessibleName(hang, Spelled(guess_word));
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();
+    Tell(wxString::Format(new_round_said, tries, Spelled(guess_word)));
     buttons.front()->SetFocus();
 }

@@ -51,7 +51,13 @@ private:
     void LoadStage(int stage);
     // What the picture area shows: the loaded pictures, each for its scale.
     wxBitmapBundle Picture() const;
-    void EndRound();
+    // Ends the round, won or lost: `state` tells a screen reader which.
+    void EndRound(const wxString& state);
+    // Tells a screen reader the round's state: on every key and on Reset,
+    // so that whichever has the focus carries it, and as an announcement.
+    void Tell(const wxString& state);
+    // Names the picture for a screen reader by its stage.
+    void NamePicture(int stage);
     // Sends the toggle event of a click on a letter key.
     void Press(wxToggleButton* key);
     // Moves the keyboard focus to the first key still enabled after this one.

@@ -216,6 +216,47 @@ bool IsShortcut(const wxKeyEvent& event) {
     return (event.GetModifiers() & ~wxMOD_SHIFT) != wxMOD_NONE;
 }
 
+// The toolkit gives a key's code in the layout's own letters, so with a
+// Cyrillic or Greek group active no key types A to Z. Like the desktop's
+// own shortcuts, such a key stands for the Latin letter that another group
+// of the layout has at its place. A letter's case partner counts too: the
+// Turkish dotless ı is I.
+int LatinLetter(const wxKeyEvent& event) {
+#ifdef __WXGTK__
+    GdkEvent* current = gtk_get_current_event();
+    if (current != nullptr && current->type == GDK_KEY_PRESS) {
+        const GdkEventKey key = current->key;
+        gdk_event_free(current);
+        const auto latin = [](guint keyval) -> int {
+            const gunichar c = g_unichar_toupper(gdk_keyval_to_unicode(keyval));
+            return c >= 'A' && c <= 'Z' ? static_cast<int>(c) : 0;
+        };
+        if (const int letter = latin(key.keyval)) return letter;
+        GdkKeymapKey* keys = nullptr;
+        guint* keyvals = nullptr;
+        gint n = 0;
+        int letter = 0;
+        if (gdk_keymap_get_entries_for_keycode(
+                gdk_keymap_get_for_display(gdk_display_get_default()),
+                key.hardware_keycode, &keys, &keyvals, &n)) {
+            int group = G_MAXINT;
+            for (gint i = 0; i < n; ++i)
+                if (keys[i].level == 0 && keys[i].group < group &&
+                    latin(keyvals[i]) != 0) {
+                    letter = latin(keyvals[i]);
+                    group = keys[i].group;
+                }
+            g_free(keys);
+            g_free(keyvals);
+        }
+        return letter;
+    }
+    if (current != nullptr) gdk_event_free(current);
+#endif
+    const int code = event.GetKeyCode();
+    return code >= 'A' && code <= 'Z' ? code : 0;
+}
+
 // A held key comes as the same key pressed again and again with no release
 // between, and the toolkit does not tell such repeats apart (IsAutoRepeat()
 // stays unset under GTK). Only the first press of a held key that presses
@@ -248,4 +289,79 @@ void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
     (void)frame;
     (void)icon_name;
 #endif
+}
+
+// The toolkit offers a screen reader's view of a widget on Windows only; on
+// GTK it is the widget's ATK object.
+#ifdef __WXGTK__
+namespace {
+AtkObject* Accessible(wxWindow* widget) {
+    return gtk_widget_get_accessible(widget->GetHandle());
+}
+}  // namespace
+#endif
+
+void SetAccessibleName(wxWindow* widget, const wxString& name) {
+#ifdef __WXGTK__
+    atk_object_set_name(Accessible(widget), name.utf8_str());
+#else
+    (void)widget;
+    (void)name;
+#endif
+}
+
+void SetAccessibleDescription(wxWindow* widget, const wxString& text) {
+#ifdef __WXGTK__
+    atk_object_set_description(Accessible(widget), text.utf8_str());
+#else
+    (void)widget;
+    (void)text;
+#endif
+}
+
+// ATK has the signal since 2.46, without a function to emit it; the bus
+// carries it as object:announcement.
+void Announce(wxWindow* source, const wxString& text) {
+#ifdef __WXGTK__
+    AtkObject* object = Accessible(source);
+    if (g_signal_lookup("announcement", G_OBJECT_TYPE(object)) != 0)
+        g_signal_emit_by_name(object, "announcement",
+                              static_cast<const char*>(text.utf8_str()));
+#else
+    (void)source;
+    (void)text;
+#endif
+}
+
+// The toolkit puts a child widget straight into its own container, which
+// GTK's accessible view of the container does not see, so the bus's cached
+// tree would lack a widget added once the window is shown.
+void ShowAsNewChild(wxWindow* child) {
+#ifdef __WXGTK__
+    AtkObject* object = Accessible(child);
+    AtkObject* parent = atk_object_get_parent(object);
+    if (parent == nullptr) return;
+    g_signal_emit_by_name(parent, "children-changed::add",
+                          atk_object_get_index_in_parent(object), object);
+#else
+    (void)child;
+#endif
+}
+
+namespace {
+class PlainLabel : public wxStaticText {
+public:
+    PlainLabel(wxWindow* parent, const wxString& text, const wxPoint& pos)
+        : wxStaticText(parent, wxID_ANY, text, pos) {}
+
+protected:
+#ifdef __WXGTK__
+    bool GTKWidgetNeedsMnemonic() const override { return false; }
+#endif
+};
+}  // namespace
+
+wxStaticText* NewPlainLabel(wxWindow* parent, const wxString& text,
+                            const wxPoint& pos) {
+    return new PlainLabel(parent, text, pos);
 }

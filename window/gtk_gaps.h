@@ -26,7 +26,23 @@ void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
                       const wxSize& content);
 // Whether a key came with Ctrl, Alt, Super or the like.
 bool IsShortcut(const wxKeyEvent& event);
+// The letter A to Z that a key stands for in any keyboard layout, or 0.
+int LatinLetter(const wxKeyEvent& event);
 // Lets only the first press of a held key through to the window.
 void DropKeyRepeats(wxTopLevelWindow* frame);
 // Sets the window's icon from the icon theme once it has been drawn.
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name);
+// What a screen reader says of a widget: its name, and its description,
+// which it speaks when the widget takes the focus and when the description
+// of the focused widget changes.
+void SetAccessibleName(wxWindow* widget, const wxString& name);
+void SetAccessibleDescription(wxWindow* widget, const wxString& text);
+// Tells a screen reader something wherever the focus is.
+void Announce(wxWindow* source, const wxString& text);
+// Tells a screen reader that a widget has been added to its parent.
+void ShowAsNewChild(wxWindow* child);
+// A label that labels no other widget: the toolkit makes a label the label
+// of the widget after it, for its mnemonic, which a screen reader then
+// reports as what the label names.
+wxStaticText* NewPlainLabel(wxWindow* parent, const wxString& text,
+                            const wxPoint& pos);
