@@ -5,6 +5,17 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+INSTALL_BUILD ?= build-install
+
+# The prefix goes to the shell in single quotes, so that a space or any
+# other character in it stays part of it; one that holds a single quote,
+# or is not absolute, is refused before anything is built or installed.
+ifneq ($(findstring ',$(PREFIX)),)
+$(error PREFIX holds a single quote, which is not supported: $(PREFIX))
+endif
+ifneq ($(patsubst /%,,$(firstword $(PREFIX))),)
+$(error PREFIX must be an absolute path: $(PREFIX))
+endif
 
 .PHONY: run test deps build build-asan bench install package pictures clean
 
@@ -19,7 +30,7 @@ deps:
 	@tools/install-deps
 
 $(BUILD)/Makefile: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX='$(PREFIX)'
 
 build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,10 +45,10 @@ build-asan: deps $(ASAN_BUILD)/Makefile
 # its own: the desktop entry and the manual page name PREFIX, and the
 # build that the tests use keeps its own.
 install: deps
-	cmake -S . -B build-install -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	cmake -S . -B '$(INSTALL_BUILD)' -DCMAKE_INSTALL_PREFIX='$(PREFIX)' \
 	      -DBUILD_TESTING=OFF >/dev/null
-	cmake --build build-install -j $(JOBS)
-	cmake --install build-install
+	cmake --build '$(INSTALL_BUILD)' -j $(JOBS)
+	cmake --install '$(INSTALL_BUILD)'
 
 # A .deb for /usr, built with Debian's flags, its dependencies read off the
 # binary.
@@ -56,4 +67,4 @@ pictures: build
 	cmake --build $(BUILD) -t pictures
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-deb build-install
+	rm -rf $(BUILD) $(ASAN_BUILD) build-deb '$(INSTALL_BUILD)'

@@ -1,79 +1,105 @@
-"""Installs the game into a staging folder, checks that it holds the game
-alone, and starts it as its desktop entry says, from another folder: the
-command on PATH finds the pictures itself.
+"""Installs the game with `make install` to a prefix with a space in it,
+checks that it holds the game alone and where, reads its desktop entry as
+GLib does, and starts it as the entry says, from another folder and with
+a PATH that would mislead the launcher: the command finds the pictures
+itself.
 
-    install_test.py BUILD_DIR PICTURES_DIR"""
+    install_test.py SOURCE_DIR WORK_DIR PICTURES_DIR"""
 
 import configparser
 import glob
 import os
+import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 
-import desktop
-import e2e
-from desktop import check
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+import desktop  # noqa: E402
+import e2e  # noqa: E402
+from desktop import check  # noqa: E402
 
 
-def installed(stage, path):
-    """A path of the installed tree, found under the staging folder."""
-    return os.path.join(stage, path.lstrip("/"))
+def hostile_path(folder):
+    """A PATH whose readlink and dirname lie, as a stray tool early in PATH
+    might: a launcher that used them would change into the wrong folder."""
+    os.makedirs(folder)
+    for tool in ("readlink", "dirname"):
+        path = os.path.join(folder, tool)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\necho /nowhere\n")
+        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return folder + ":/usr/bin:/bin"
 
 
 def main():
-    build, pictures = sys.argv[1:3]
-    with tempfile.TemporaryDirectory() as stage:
-        subprocess.run(["cmake", "--install", build], check=True,
-                       env=dict(os.environ, DESTDIR=stage),
-                       stdout=subprocess.DEVNULL)
-        entries = glob.glob(stage + "/**/share/applications/*.desktop",
-                            recursive=True)
-        infos = glob.glob(stage + "/**/share/metainfo/*.metainfo.xml",
-                          recursive=True)
-        check(len(entries) == 1 and len(infos) == 1, "one entry, one metainfo")
-        subprocess.run(["desktop-file-validate", entries[0]], check=True)
-        subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", infos[0]],
-                       check=True)
-        app_id = os.path.basename(entries[0])[:-len(".desktop")]
-        check(os.path.basename(infos[0]) == app_id + ".metainfo.xml",
-              "the metainfo is named for the desktop entry")
+    source, work, pictures = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    prefix = os.path.join(work, "my games")
+    # A make of its own, not a part of the one that runs the suite.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL", "PREFIX")}
+    subprocess.run(["make", "-C", source, "install", "PREFIX=" + prefix,
+                    "INSTALL_BUILD=" + os.path.join(work, "build")],
+                   check=True, stdout=subprocess.DEVNULL, env=env)
+    entries = glob.glob(prefix + "/share/applications/*.desktop")
+    infos = glob.glob(prefix + "/share/metainfo/*.metainfo.xml")
+    check(len(entries) == 1 and len(infos) == 1, "one entry, one metainfo")
+    subprocess.run(["desktop-file-validate", entries[0]], check=True)
+    subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", infos[0]],
+                   check=True)
+    app_id = os.path.basename(entries[0])[:-len(".desktop")]
+    check(os.path.basename(infos[0]) == app_id + ".metainfo.xml",
+          "the metainfo is named for the desktop entry")
 
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(entries[0])
-        d = entry["Desktop Entry"]
-        check(d["Type"] == "Application" and d["Name"] == "Hangman", "entry")
-        check(d["Categories"] == "Game;LogicGame;", "categories")
-        check(os.path.isabs(d["Exec"]) and "Path" not in d,
-              "Exec is absolute and needs no Path")
-        icons = glob.glob(stage + "/**/icons/hicolor/*/apps/%s.*" % d["Icon"],
-                          recursive=True)
-        sizes = {p.split("/hicolor/")[1].split("/")[0] for p in icons}
-        check({"48x48", "scalable"} <= sizes, "icons: %s" % sorted(sizes))
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(entries[0])
+    d = entry["Desktop Entry"]
+    check(d["Type"] == "Application" and d["Name"] == "Hangman", "entry")
+    check(d["Categories"] == "Game;LogicGame;", "categories")
+    check("Path" not in d, "the entry needs no Path")
+    # GLib reads the entry as a menu does: one argument, the command
+    # where it was installed.
+    info = Gio.DesktopAppInfo.new_from_filename(entries[0])
+    check(info is not None, "GLib refuses the desktop entry")
+    argv = GLib.shell_parse_argv(info.get_commandline())[1]
+    command = os.path.join(prefix, "games", "hangman")
+    check(argv == [command], "Exec runs %s, not %s" % (argv, command))
+    icons = glob.glob(prefix + "/share/icons/hicolor/*/apps/%s.*" % d["Icon"])
+    sizes = {p.split("/hicolor/")[1].split("/")[0] for p in icons}
+    check({"16x16", "48x48", "64x64", "128x128", "scalable"} <= sizes,
+          "icons: %s" % sorted(sizes))
 
-        files = [os.path.relpath(os.path.join(d, f), stage)
-                 for d, _, fs in os.walk(stage) for f in fs]
-        programs = [f for f in files if os.access(os.path.join(stage, f), os.X_OK)]
-        check(len(programs) == 2, "the launcher and the game alone: %s" % programs)
-        check(not any("test" in f or "bench" in f for f in files),
-              "tests or benchmarks installed: %s" % files)
+    files = [os.path.relpath(os.path.join(d, f), prefix)
+             for d, _, fs in os.walk(prefix) for f in fs]
+    programs = sorted(f for f in files
+                      if os.access(os.path.join(prefix, f), os.X_OK))
+    check(programs == ["games/hangman", "lib/games/hangman/hangman"],
+          "the launcher and the game alone, in their places: %s" % programs)
+    check(not any("test" in f or "bench" in f for f in files),
+          "tests or benchmarks installed: %s" % files)
+    check(os.path.exists(os.path.join(prefix, "share/man/man6/hangman.6.gz")),
+          "no manual page")
 
-        command = installed(stage, d["Exec"].split()[0])
-        with desktop.Desktop() as desk, tempfile.TemporaryDirectory() as home:
-            # The staged icons, as if installed in the icon theme.
-            share = os.path.dirname(os.path.dirname(entries[0]))
-            env = {"XDG_DATA_DIRS": share + ":/usr/share"}
-            game = e2e.Game(desk, command, home, pictures, env)
-            game.expect_stage(1, "installed game started from another folder")
-            check(game.proc.poll() is None, "the installed game is running")
-            wm_class = desk.run(["xprop", "-id", str(game.window), "WM_CLASS"])
-            check(wm_class.split(", ")[-1].strip() == '"%s"' % d["StartupWMClass"],
-                  "the window's class is not the entry's: %s" % wm_class)
-            # The icon comes once the window has been drawn.
-            desktop.wait_for("the window's icon", lambda: desk.run(
-                ["xprop", "-id", str(game.window), "_NET_WM_ICON"]).startswith(
-                    "_NET_WM_ICON(CARDINAL)"))
+    with desktop.Desktop() as desk, tempfile.TemporaryDirectory() as home:
+        # The installed icons, as the icon theme finds them.
+        env = {"XDG_DATA_DIRS": prefix + "/share:/usr/share",
+               "PATH": hostile_path(os.path.join(home, "bin"))}
+        game = e2e.Game(desk, argv[0], home, pictures, env)
+        game.expect_stage(1, "installed game started from another folder")
+        check(game.proc.poll() is None, "the installed game is running")
+        wm_class = desk.run(["xprop", "-id", str(game.window), "WM_CLASS"])
+        check(wm_class.split(", ")[-1].strip() == '"%s"' % d["StartupWMClass"],
+              "the window's class is not the entry's: %s" % wm_class)
+        # The icon comes once the window has been drawn.
+        desktop.wait_for("the window's icon", lambda: desk.run(
+            ["xprop", "-id", str(game.window), "_NET_WM_ICON"]).startswith(
+                "_NET_WM_ICON(CARDINAL)"))
     print("install: passed")
 
 
