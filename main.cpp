@@ -1,6 +1,7 @@
 #include <wx/wx.h>
 
 #include "window/example.h"
+#include "window/gtk_gaps.h"
 
 class App : public wxApp {
 public:
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // by default it would try to say it in a dialog, on no display. Once
     // started, the toolkit has its own target, replaced by PrepareToolkit().
     LogToStandardError();
+    if (!OpenDisplay(argc, argv)) return 1;
     // The application object lives for the whole run; the toolkit deletes
     // it when the event loop has ended.
     App* ex = new App;

@@ -149,6 +149,7 @@ class Desktop:
         self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
         self.procs = []
         self.xvfb = None
+        self.compositor = None
         # Orphans of the servers (the accessibility bus's own processes)
         # come back to the test, which ends them with the rest.
         _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
@@ -213,6 +214,7 @@ class Desktop:
              "--height=%d" % SCREEN[1], "--scale=%d" % self.scale],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(weston)
+        self.compositor = weston
 
         def listening():
             check(weston.poll() is None,
@@ -236,9 +238,9 @@ class Desktop:
                   str(self.screen[1] + 100)])
         self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
-    def start(self, argv, cwd, env=None):
+    def start(self, argv, cwd, env=None, stderr=None):
         proc = spawn(argv, cwd=cwd, env=dict(self.app_env, **(env or {})),
-                     stdin=subprocess.DEVNULL)
+                     stdin=subprocess.DEVNULL, stderr=stderr)
         self.procs.append(proc)
         return proc
 

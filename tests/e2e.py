@@ -58,12 +58,12 @@ class Game:
     moved them."""
 
     def __init__(self, desk, binary, cwd, pictures, env=None, shots=None,
-                 fixed=True):
+                 fixed=True, stderr=None):
         self.desk = desk
         self.pictures = pictures
         self.shots = shots
         self.fixed = fixed
-        self.proc = desk.start([binary], cwd, env)
+        self.proc = desk.start([binary], cwd, env, stderr)
         self.window = desk.window("Hangman", self.proc.pid)
         self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window),
                                  desk.scale)
@@ -767,6 +767,30 @@ def scenario_layouts(desk, args):
         g.proc.wait(timeout=10)
 
 
+def scenario_lost(desk, args):
+    """The display goes while the game runs: it ends at once, not with
+    status 0, and says in one line which display it lost."""
+    with tempfile.TemporaryFile("w+") as err:
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots, stderr=err)
+        g.click_letter(next(c for c in ALPHA if c not in g.word))
+        if desk.kind == "wayland":
+            gone, kind = desk.compositor, "Wayland display"
+        else:
+            gone, kind = desk.xvfb, "X display"
+        gone.kill()
+        try:
+            code = g.proc.wait(timeout=10)
+        except Exception:
+            raise desktop.Failure("the game did not end when its display went")
+        err.seek(0)
+        lines = [line for line in err.read().splitlines() if "lost" in line]
+    check(code == 1, "the game ended with status %s" % code)
+    check(len(lines) == 1 and kind in lines[0],
+          "one line should say the %s was lost: %s" % (kind, lines))
+    print(lines[0])
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -818,7 +842,7 @@ def main():
     p.add_argument("pictures")
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
-                            "sizes", "themes", "reader", "layouts"])
+                            "sizes", "themes", "reader", "layouts", "lost"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

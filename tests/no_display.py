@@ -1,6 +1,6 @@
 """Starts the game where it can reach no display: it ends at once with
-status 1 and says why in one line on standard error, whether it looked
-for an X server or, asked to, for a Wayland compositor.
+status 1 and says in one line on standard error which display it tried,
+an X server's or, asked to, a Wayland compositor's.
 
     no_display.py BINARY"""
 
@@ -24,18 +24,22 @@ def start(binary, home, extra):
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = []
-    cases = {"no display at all": {},
-             "Wayland asked for, no compositor": {"GDK_BACKEND": "wayland"}}
+    # Each line names what was tried.
+    cases = {"no display at all": ({}, "neither DISPLAY nor WAYLAND_DISPLAY"),
+             "Wayland asked for, no compositor": (
+                 {"GDK_BACKEND": "wayland"}, "Wayland display wayland-0"),
+             "an X display that is not there": (
+                 {"DISPLAY": ":999"}, "X display :999")}
     with tempfile.TemporaryDirectory() as home:
-        for what, extra in cases.items():
+        for what, (extra, named) in cases.items():
             r = start(binary, home, extra)
             lines = r.stderr.splitlines()
             print("%s: status %d, %r" % (what, r.returncode, r.stderr))
             if r.returncode != 1:
                 failures.append("%s: status %d, not 1" % (what, r.returncode))
-            if len(lines) != 1 or not lines[0].strip():
-                failures.append("%s: %d lines on standard error, not one"
-                                % (what, len(lines)))
+            if len(lines) != 1 or named not in lines[0]:
+                failures.append("%s: %d lines on standard error, not one "
+                                "naming %s" % (what, len(lines), named))
     for f in failures:
         print("FAILED:", f, file=sys.stderr)
     print("no-display: %s" % ("failed" if failures else "passed"))

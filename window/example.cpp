@@ -76,6 +76,7 @@ void LogToStandardError() {
 }
 
 void PrepareToolkit() {
+    SayWhenDisplayLost();
     StartFontSystem();
     StyleLetterKeys();
     SetProgramName(HANGMAN_APP_ID);

@@ -2,12 +2,22 @@
 
 #include <wx/fontutil.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #ifdef __WXGTK__
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 #endif
 
 namespace {
@@ -72,6 +82,84 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
 #endif
 
 }  // namespace
+
+namespace {
+const char* Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+#ifdef __WXGTK__
+// The display the game runs on, for the line that says it has gone.
+std::string display_name;
+
+[[noreturn]] void DisplayLost(const char* kind) {
+    std::fprintf(stderr, "Error: lost the connection to the %s %s\n", kind,
+                 display_name.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
+#endif
+}  // namespace
+
+// The toolkit's own message for a display that cannot be opened asks
+// whether DISPLAY is set, even where GTK was asked for Wayland, and names
+// no display. GTK started here first says which it tried; the toolkit's
+// start then finds it started.
+bool OpenDisplay(int& argc, char** argv) {
+#ifdef __WXGTK__
+    if (gtk_init_check(&argc, &argv)) return true;
+    const char* backend = Env("GDK_BACKEND");
+    const char* x = Env("DISPLAY");
+    const char* wayland = Env("WAYLAND_DISPLAY");
+    const std::string wayland_name = wayland ? wayland : "wayland-0";
+    std::string tried;
+    if (backend != nullptr && std::string(backend) == "wayland") {
+        tried = "the Wayland display " + wayland_name;
+    } else if (backend != nullptr && std::string(backend) == "x11") {
+        tried = x ? std::string("the X display ") + x
+                  : std::string("an X display: DISPLAY is not set");
+    } else if (x == nullptr && wayland == nullptr) {
+        tried = "a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        tried = "the Wayland display " + wayland_name;
+        if (x) tried += std::string(" or the X display ") + x;
+    }
+    std::fprintf(stderr, "Error: cannot open %s\n", tried.c_str());
+    return false;
+#else
+    (void)argc;
+    (void)argv;
+    return true;
+#endif
+}
+
+// When the display goes, GTK ends the program with status 1, and on X
+// its message goes unseen. The game says so itself: on X from Xlib's
+// handler of a lost connection, on Wayland as soon as the compositor's
+// socket hangs up, ahead of GTK's own reading of it.
+void SayWhenDisplayLost() {
+#ifdef __WXGTK__
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    display_name = gdk_display_get_name(display);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display))
+        XSetIOErrorHandler([](Display*) -> int { DisplayLost("X display"); });
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display))
+        g_unix_fd_add_full(
+            G_PRIORITY_HIGH,
+            wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
+            GIOCondition(G_IO_HUP | G_IO_ERR),
+            [](gint, GIOCondition, gpointer) -> gboolean {
+                DisplayLost("Wayland display");
+            },
+            nullptr, nullptr);
+#endif
+#endif
+}
 
 // The font system spends several milliseconds reading its configuration
 // before the first text can be measured. Asking for its font map before the
