@@ -95,21 +95,29 @@ def _read_line(fd, proc, what, timeout=10.0):
     return data.split(b"\n")[0].decode().strip()
 
 
+def _start_server(what, argv, env):
+    """Starts a server that writes where it listens to a descriptor it is
+    given, "{fd}" in its arguments; returns it and that first line."""
+    read, write = os.pipe()
+    proc = spawn([a.replace("{fd}", str(write)) for a in argv], env=env,
+                 pass_fds=[write], stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        return proc, _read_line(read, proc, what)
+    except Failure:
+        proc.kill()
+        raise
+
+
 def _start_xvfb(size, env):
     """An Xvfb server on a display number it picks itself. It never resets:
     a reset when the last client leaves would refuse the next program that
     connects while it runs."""
-    read, write = os.pipe()
-    proc = spawn(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                  "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
-                 env=env, pass_fds=[write], stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    os.close(write)
-    try:
-        number = _read_line(read, proc, "the X server")
-    except Failure:
-        proc.kill()
-        raise
+    proc, number = _start_server(
+        "the X server", ["Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                         "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
+        env)
     return proc, ":" + number
 
 
@@ -117,19 +125,10 @@ def _start_bus(env, folder):
     """A session bus of the test's own. The services it starts, the
     accessibility bus among them, see the test's display, runtime folder
     and homes, so that none of their sockets or files is shared."""
-    read, write = os.pipe()
-    proc = spawn(["dbus-daemon", "--session", "--nofork",
-                  "--address=unix:path=" + os.path.join(folder, "bus"),
-                  "--print-address=%d" % write],
-                 env=env, pass_fds=[write], stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    os.close(write)
-    try:
-        address = _read_line(read, proc, "the session bus")
-    except Failure:
-        proc.kill()
-        raise
-    return proc, address
+    return _start_server(
+        "the session bus", ["dbus-daemon", "--session", "--nofork",
+                            "--address=unix:path=" + os.path.join(folder, "bus"),
+                            "--print-address={fd}"], env)
 
 
 class Desktop:
