@@ -5,6 +5,17 @@
 
 class App : public wxApp {
 public:
+    // Where no display opens, the line that says so names the one tried,
+    // in place of the toolkit's own.
+    bool Initialize(int& argc, wxChar** argv) override {
+        {
+            wxLogNull quiet;
+            if (wxApp::Initialize(argc, argv)) return true;
+        }
+        SayNoDisplay();
+        return false;
+    }
+
     bool OnInit() override {
         PrepareToolkit();
         new Example(nullptr);
@@ -27,7 +38,6 @@ int main(int argc, char** argv) {
     // by default it would try to say it in a dialog, on no display. Once
     // started, the toolkit has its own target, replaced by PrepareToolkit().
     LogToStandardError();
-    if (!OpenDisplay(argc, argv)) return 1;
     // The application object lives for the whole run; the toolkit deletes
     // it when the event loop has ended.
     App* ex = new App;

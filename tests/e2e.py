@@ -769,11 +769,15 @@ def scenario_layouts(desk, args):
 
 def scenario_lost(desk, args):
     """The display goes while the game runs: it ends at once, not with
-    status 0, and says in one line which display it lost."""
+    status 0, and says in one line which display it lost. Until then it
+    has said nothing at all."""
     with tempfile.TemporaryFile("w+") as err:
         g = Game(desk, args.binary, args.pictures, args.pictures, None,
                  args.shots, stderr=err)
         g.click_letter(next(c for c in ALPHA if c not in g.word))
+        err.seek(0)
+        said = err.read()
+        check(said == "", "a start and a guess printed %r" % said)
         if desk.kind == "wayland":
             gone, kind = desk.compositor, "Wayland display"
         else:

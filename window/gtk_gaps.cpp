@@ -102,13 +102,10 @@ std::string display_name;
 #endif
 }  // namespace
 
-// The toolkit's own message for a display that cannot be opened asks
-// whether DISPLAY is set, even where GTK was asked for Wayland, and names
-// no display. GTK started here first says which it tried; the toolkit's
-// start then finds it started.
-bool OpenDisplay(int& argc, char** argv) {
+// The toolkit's own line for a display it cannot open asks whether DISPLAY
+// is set, even where GTK was asked for Wayland, and names no display.
+void SayNoDisplay() {
 #ifdef __WXGTK__
-    if (gtk_init_check(&argc, &argv)) return true;
     const char* backend = Env("GDK_BACKEND");
     const char* x = Env("DISPLAY");
     const char* wayland = Env("WAYLAND_DISPLAY");
@@ -126,11 +123,6 @@ bool OpenDisplay(int& argc, char** argv) {
         if (x) tried += std::string(" or the X display ") + x;
     }
     std::fprintf(stderr, "Error: cannot open %s\n", tried.c_str());
-    return false;
-#else
-    (void)argc;
-    (void)argv;
-    return true;
 #endif
 }
 

@@ -8,9 +8,9 @@
 #include <wx/toplevel.h>
 #include <wx/wx.h>
 
-// Opens the display before the toolkit starts; where none opens, says in
-// one line which display was tried and returns false.
-bool OpenDisplay(int& argc, char** argv);
+// Says in one line which display the toolkit tried, when it could open
+// none.
+void SayNoDisplay();
 // Ends the game with one line on standard error when its display goes.
 void SayWhenDisplayLost();
 // Starts the font system's one-time set-up early, on a thread of its own.
