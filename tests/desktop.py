@@ -422,6 +422,33 @@ class Desktop:
         finally:
             x.XCloseDisplay(d)
 
+    def start_orca(self):
+        """Debian's screen reader on this desktop, speaking to a speech
+        server of the test's own that makes no sound; returns the path of
+        Orca's record of all it says ("SPEECH OUTPUT: '...'"). Orca writes
+        that record line by line only to a terminal, so it writes to one
+        (script), which copies it to the file."""
+        conf = os.path.join(self.home, "speechd")
+        os.makedirs(conf)
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            # The dummy module's sound goes to libao, which has no device
+            # here and gives up at once.
+            f.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n'
+                    'AudioOutputMethod "libao"\n')
+        self.procs.append(spawn(
+            ["speech-dispatcher", "-s", "-t", "0", "-C", conf,
+             "-L", os.path.join(self.home, "speechd.log")], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        prefs = os.path.join(self.home, "orca")
+        os.makedirs(prefs)
+        record = os.path.join(self.home, "orca.log")
+        self.procs.append(spawn(
+            ["script", "-qfc", "orca --replace --enable speech --disable "
+             "braille --user-prefs %s --debug-file /dev/stdout" % prefs,
+             record], env=self.env, stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return record
+
     def close_window(self, window):
         """Asks a window to close, as a window manager's close button does
         (WM_DELETE_WINDOW)."""

@@ -14,6 +14,7 @@ Every desktop brings its own session bus, runtime folder and homes."""
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import sys
@@ -744,6 +745,74 @@ def scenario_reader(desk, args):
     expect_told("You have won! %s" % spelled(word), "won round")
 
 
+class Spoken:
+    """What Orca has said so far, from its own record."""
+
+    def __init__(self, record):
+        self.record = record
+        self.seen = 0
+
+    def lines(self):
+        try:
+            with open(self.record, errors="replace") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+
+    def expect(self, phrase, at, timeout=20, *others):
+        """Orca says the phrase (or one of the others) after what it said
+        last time, in time."""
+        def said():
+            lines = self.lines()
+            for i in range(self.seen, len(lines)):
+                if any(p in lines[i] for p in (phrase,) + others):
+                    self.seen = i + 1
+                    return True
+            return False
+        desktop.wait_for("%s: Orca to say %r (it said %s)" % (
+            at, phrase, self.lines()[self.seen:][-6:]), said, timeout=timeout)
+
+
+def scenario_orca(desk, args):
+    """A lost round and a new one played by keyboard while Debian's screen
+    reader listens: what it really says after each guess, whether the focus
+    moves or stays, at the round's end and after Reset."""
+    spoken = Spoken(desk.start_orca())
+    try:
+        orca_round(desk, args, spoken)
+    finally:
+        if args.shots:
+            shutil.copy(spoken.record, os.path.join(args.shots, "orca.log"))
+
+
+def orca_round(desk, args, spoken):
+    spoken.expect("Screen reader on", "start", timeout=30)
+    g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+    k = Keyboard(g)
+    # Orca presents the new window, or at once the key in focus.
+    spoken.expect("Hangman frame", "start", 20, "A toggle button")
+    word = g.word
+    misses = [c for c in ALPHA if c not in word and c != "Z"]
+    k.guess(misses[0].lower(), misses[0], "a miss")
+    spoken.expect("%s is not in the word. You have 5 tries left" % misses[0],
+                  "a miss")
+    # The focus stays where it is: a change on the focused key is spoken.
+    focused = k.focused()
+    if next_enabled(g.read(), "Z") == focused:
+        k.guess("z", "Z", "Z, focus kept")
+        spoken.expect("Z is not in the word. You have 4 tries left",
+                      "Z, focus kept")
+    for letter in misses[1:]:
+        if g.read().reset() is not None:
+            break
+        k.guess(letter.lower(), letter, "miss %s" % letter)
+    g.expect_round_end("   Game Over!", "lost round")
+    spoken.expect("Game Over!", "lost round")
+    k.reset("Return", "Return on Reset")
+    spoken.expect("New round, 6 tries: %s" % spelled(g.mask), "new round")
+
+
 def scenario_layouts(desk, args):
     """A key guesses the Latin letter at its place whatever the layout: with
     a Cyrillic group active, and the Turkish dotless and dotted i alike;
@@ -846,7 +915,8 @@ def main():
     p.add_argument("pictures")
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
-                            "sizes", "themes", "reader", "layouts", "lost"])
+                            "sizes", "themes", "reader", "layouts", "lost",
+                            "orca"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

@@ -218,7 +218,7 @@ void Example::Check(wxCommandEvent& event) {
         wxString said = wxString::Format(hit_text, letter, Spelled(guess_word));
         if (!Spoken(heading->GetLabel()).empty())
             said += ". " + Spoken(heading->GetLabel());
-        Tell(said);
+        Tell(said, NextKey(b));
     } else {
         if (g.counted) ShowStage(stage_count - g.tries);
         if (g.outcome == Outcome::lost) {
@@ -227,14 +227,26 @@ void Example::Check(wxCommandEvent& event) {
             return;
         }
         heading->SetLabel(wxString::Format(tries_text, g.tries));
-        Tell(wxString::Format(miss_text, letter, Spoken(heading->GetLabel())));
+        Tell(wxString::Format(miss_text, letter, Spoken(heading->GetLabel())),
+             NextKey(b));
     }
-    FocusNextKey(b);
 }
 
-void Example::Tell(const wxString& state) {
-    for (auto* b : buttons) SetAccessibleDescription(b, state);
-    if (rbtn != nullptr) SetAccessibleDescription(rbtn, state);
+void Example::Tell(const wxString& state, wxWindow* focus) {
+    // A screen reader speaks a change of the focused widget's description,
+    // and the description of a widget that takes the focus with its name.
+    // Where the focus moves, the others learn the state only once it has
+    // moved, and a used key, which the focus never reaches again, keeps
+    // what it had: Orca would still take a change there for one on the
+    // focus and say it twice.
+    std::vector<wxWindow*> carriers(buttons.begin(), buttons.end());
+    if (rbtn != nullptr) carriers.push_back(rbtn);
+    if (focus != nullptr && focus != FindFocus()) {
+        SetAccessibleDescription(focus, state);
+        focus->SetFocus();
+    }
+    for (auto* w : carriers)
+        if (w->IsEnabled()) SetAccessibleDescription(w, state);
     Announce(heading, state);
 }
 
@@ -284,16 +296,14 @@ wxBitmapBundle Example::Picture() const {
     return wxBitmapBundle::FromBitmaps(hangman, hangman_hidpi);
 }
 
-void Example::FocusNextKey(wxToggleButton* key) {
+wxToggleButton* Example::NextKey(wxToggleButton* key) {
     const auto at = std::find(buttons.begin(), buttons.end(), key);
     const std::size_t from = at - buttons.begin();
     for (std::size_t step = 1; step <= buttons.size(); ++step) {
         wxToggleButton* next = buttons[(from + step) % buttons.size()];
-        if (next->IsEnabled()) {
-            next->SetFocus();
-            return;
-        }
+        if (next->IsEnabled()) return next;
     }
+    return nullptr;
 }
 
 void Example::Type(wxKeyEvent& event) {
@@ -329,9 +339,8 @@ void Example::EndRound(const wxString& state) {
         rbtn->Show();
     }
     for (auto* b : buttons) b->Disable();
-    Tell(state);
     // Return or space then starts the next round.
-    rbtn->SetFocus();
+    Tell(state, rbtn);
 }
 
 void Example::Reset(wxCommandEvent&) {
@@ -346,6 +355,6 @@ void Example::Reset(wxCommandEvent&) {
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();
-    Tell(wxString::Format(new_round_said, tries, Spelled(guess_word)));
-    buttons.front()->SetFocus();
+    Tell(wxString::Format(new_round_said, tries, Spelled(guess_word)),
+         buttons.front());
 }

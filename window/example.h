@@ -54,14 +54,15 @@ private:
     // Ends the round, won or lost: `state` tells a screen reader which.
     void EndRound(const wxString& state);
     // Tells a screen reader the round's state: on every key and on Reset,
-    // so that whichever has the focus carries it, and as an announcement.
-    void Tell(const wxString& state);
+    // so that whichever has the focus carries it, and as an announcement;
+    // then moves the keyboard focus to `focus`, where that is not null.
+    void Tell(const wxString& state, wxWindow* focus);
     // Names the picture for a screen reader by its stage.
     void NamePicture(int stage);
     // Sends the toggle event of a click on a letter key.
     void Press(wxToggleButton* key);
-    // Moves the keyboard focus to the first key still enabled after this one.
-    void FocusNextKey(wxToggleButton* key);
+    // The first key still enabled after this one, or null.
+    wxToggleButton* NextKey(wxToggleButton* key);
 
     wxSize content_size;
     // Where Reset shows at a round's end.
