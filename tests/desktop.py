@@ -484,23 +484,24 @@ class Desktop:
         return Image.open(io.BytesIO(png)).convert("RGB")
 
 
-def _end(pid, wait):
-    """Ends a process and its group, by force if it does not end at once."""
+def _signal(pid, sig):
+    """Sends a signal to a process and to its group, if they are there."""
     for kill in (os.killpg, os.kill):
         try:
-            kill(pid, signal.SIGTERM)
+            kill(pid, sig)
         except ProcessLookupError:
             pass
+
+
+def _end(pid, wait):
+    """Ends a process and its group, by force if it does not end at once."""
+    _signal(pid, signal.SIGTERM)
     try:
         wait()
         return
     except (subprocess.TimeoutExpired, TimeoutError):
         pass
-    for kill in (os.killpg, os.kill):
-        try:
-            kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    _signal(pid, signal.SIGKILL)
     try:
         wait()
     except (subprocess.TimeoutExpired, TimeoutError, ChildProcessError):
