@@ -551,9 +551,14 @@ class Keyboard:
         check(changed == [letter] or g.view.reset() is not None,
               "%s: %s changed keys %s" % (at, keys, changed))
         if letter not in g.word:
+            # The key goes off first and the status line follows within the
+            # same guess; the bus may tell them apart.
             want = tries - 1
-            check(tries_left(g.heading) == want,
-                  "%s: %r after a miss with %d tries" % (at, g.heading, tries))
+            def status():
+                g.read()
+                check(tries_left(g.heading) == want, "%s: %r after a miss "
+                      "with %d tries" % (at, g.heading, tries))
+            desktop.holds("%s: the status after a miss" % at, status)
         if g.view.reset() is None:
             self.expect_focus(next_enabled(g.view, letter), at)
 
