@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #ifdef __WXGTK__
 #include <glib-unix.h>
@@ -58,6 +59,32 @@ gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
     }
 }
 
+// Looks the icon up where the icon theme keeps an application's icons,
+// in the hicolor theme of each data folder, at the sizes a window manager
+// shows, and gives the window the first folder's set. GTK's own lookup by
+// name loads the whole icon theme for it, about 0.65 MiB that the game
+// writes (8 starts each way), whether it finds the icon or not.
+void SetIconFromTheme(GtkWindow* window, const char* name) {
+    std::vector<std::string> dirs = {g_get_user_data_dir()};
+    for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir)
+        dirs.push_back(*dir);
+    for (const auto& dir : dirs) {
+        GList* icons = nullptr;
+        for (const int size : {16, 32, 48, 64, 128}) {
+            const std::string path =
+                dir + "/icons/hicolor/" + std::to_string(size) + "x" +
+                std::to_string(size) + "/apps/" + name + ".png";
+            if (GdkPixbuf* icon =
+                    gdk_pixbuf_new_from_file(path.c_str(), nullptr))
+                icons = g_list_append(icons, icon);
+        }
+        if (icons == nullptr) continue;
+        gtk_window_set_icon_list(window, icons);
+        g_list_free_full(icons, g_object_unref);
+        return;
+    }
+}
+
 // The window and the name of its icon, until the loop is idle.
 struct PendingIcon {
     GtkWidget* window;
@@ -70,7 +97,7 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
     g_idle_add(
         [](gpointer pending) {
             auto* icon = static_cast<PendingIcon*>(pending);
-            gtk_window_set_icon_name(GTK_WINDOW(icon->window), icon->name);
+            SetIconFromTheme(GTK_WINDOW(icon->window), icon->name);
             g_object_unref(icon->window);
             delete icon;
             return G_SOURCE_REMOVE;
@@ -356,10 +383,10 @@ void DropKeyRepeats(wxTopLevelWindow* frame) {
 #endif
 }
 
-// The window's icon comes from the icon theme where the game is installed.
-// Looking it up loads the theme, about 10 ms, which nothing on screen
-// waits for: it is done once the window has been drawn for the first time.
-// The name must outlive the window.
+// The window's icon comes from the icon theme's files where the game is
+// installed. Reading it, about 10 ms when it loaded the whole theme, is
+// something nothing on screen waits for: it is done once the window has
+// been drawn for the first time. The name must outlive the window.
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
 #ifdef __WXGTK__
     g_signal_connect_after(frame->GetHandle(), "draw",

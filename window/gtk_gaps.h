@@ -35,7 +35,7 @@ bool IsShortcut(const wxKeyEvent& event);
 int LatinLetter(const wxKeyEvent& event);
 // Lets only the first press of a held key through to the window.
 void DropKeyRepeats(wxTopLevelWindow* frame);
-// Sets the window's icon from the icon theme once it has been drawn.
+// Sets the window's icon from the icon theme's files once it has been drawn.
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name);
 // What a screen reader says of a widget: its name, and its description,
 // which it speaks when the widget takes the focus and when the description
