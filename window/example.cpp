@@ -105,9 +105,9 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     heading = NewPlainLabel(pnl, "", heading_pos);
     SetLabelFont(heading, font);
 
-    hang = NewPlainLabel(pnl, guess_word, hang_pos);
+    hang = NewPlainLabel(pnl, "", hang_pos);
     SetLabelFont(hang, font, mask_spacing);
-    SetAccessibleName(hang, Spelled(guess_word));
+    ShowMask();
 
     for (const auto& letter : alpha) {
         auto* b = new wxToggleButton(pnl, wxID_ANY, letter, wxDefaultPosition,
@@ -207,8 +207,7 @@ void Example::Check(wxCommandEvent& event) {
     const wxString letter = b->GetLabel().Upper();
     const Guess g = GuessLetter(letter.ToStdString());
     if (g.hit) {
-        hang->SetLabel(guess_word);
-        SetAccessibleName(hang, Spelled(guess_word));
+        ShowMask();
         if (g.outcome == Outcome::won) {
             heading->SetLabel(won_text);
             RemoveWonWord(word);
@@ -248,6 +247,11 @@ void Example::Tell(const wxString& state, wxWindow* focus) {
     for (auto* w : carriers)
         if (w->IsEnabled()) SetAccessibleDescription(w, state);
     Announce(heading, state);
+}
+
+void Example::ShowMask() {
+    hang->SetLabel(guess_word);
+    SetAccessibleName(hang, Spelled(guess_word));
 }
 
 void Example::ShowStage(int stage) {
@@ -350,8 +354,7 @@ void Example::Reset(wxCommandEvent&) {
         b->SetValue(false);
     }
     heading->SetLabel(new_round_text);
-    hang->SetLabel(guess_word);
-    SetAccessibleName(hang, Spelled(guess_word));
+    ShowMask();
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();

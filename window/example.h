@@ -44,6 +44,8 @@ private:
     // Places the widgets for the size of their text; returns the size of
     // the content area that holds them.
     wxSize Arrange();
+    // Shows the mask, and names it for a screen reader in its spelled form.
+    void ShowMask();
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
     void ShowStage(int stage);
     // Loads that picture into `hangman`, or an empty one, and on a HiDPI

@@ -108,9 +108,7 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
 }
 #endif
 
-}  // namespace
 
-namespace {
 const char* Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
