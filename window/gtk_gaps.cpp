@@ -108,7 +108,6 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
 }
 #endif
 
-
 const char* Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
