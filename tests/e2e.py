@@ -538,18 +538,31 @@ class Keyboard:
         g = self.g
         before = g.read()
         tries = tries_left(g.heading)
+        mask = g.mask
+        if letter in g.word:
+            ends = all(c in mask or c == letter for c in g.word)
+        else:
+            ends = tries == 1
         if hold:
             g.desk.hold(keys, hold)
         else:
             g.desk.key(keys)
         desktop.wait_for("%s: %s guessed by %s" % (at, letter, keys),
                          lambda: not g.read().letter(letter).enabled)
+        if ends:
+            # Every key goes off and Reset shows within the one guess; the
+            # bus may tell of them one at a time.
+            desktop.wait_for(
+                "%s: the round's end after %s" % (at, letter),
+                lambda: g.read().reset() is not None
+                and not any(w.enabled for w in g.view.letters))
         b = g.view.letter(letter)
         check(b.pressed, "%s: %s is not shown pressed" % (at, letter))
-        changed = [w.name for w, was in zip(g.view.letters, before.letters)
-                   if w.enabled != was.enabled]
-        check(changed == [letter] or g.view.reset() is not None,
-              "%s: %s changed keys %s" % (at, keys, changed))
+        if not ends:
+            changed = [w.name for w, was in zip(g.view.letters, before.letters)
+                       if w.enabled != was.enabled]
+            check(changed == [letter] and g.view.reset() is None,
+                  "%s: %s changed keys %s" % (at, keys, changed))
         if letter not in g.word:
             # The key goes off first and the status line follows within the
             # same guess; the bus may tell them apart.
@@ -559,7 +572,7 @@ class Keyboard:
                 check(tries_left(g.heading) == want, "%s: %r after a miss "
                       "with %d tries" % (at, g.heading, tries))
             desktop.holds("%s: the status after a miss" % at, status)
-        if g.view.reset() is None:
+        if not ends:
             self.expect_focus(next_enabled(g.view, letter), at)
 
     def reset(self, keys, at, hold=None):
