@@ -743,9 +743,14 @@ def scenario_reader(desk, args):
     inner = word[1] if len(set(word[1:-1])) > 1 else word[0]
     k.guess(inner.lower(), inner, "a hit")
     mask = g.mask
-    expect_told("%s is in the word: %s. You have 5 tries left"
-                % (inner, spelled(mask)), "a hit")
+    state = "%s is in the word: %s. You have 5 tries left" % (inner, spelled(mask))
+    expect_told(state, "a hit")
     expect_names(2, "a hit")
+    # The key that Tab reaches next carries the state as well.
+    tabbed_to = next_enabled(g.read(), k.focused())
+    desk.key("Tab")
+    k.expect_focus(tabbed_to, "Tab after a hit")
+    expect_told(state, "Tab after a hit")
     for n, letter in enumerate([m for m in misses if m != "Z"][:5], start=2):
         k.guess(letter.lower(), letter, "miss %d" % n)
     g.expect_round_end("   Game Over!", "lost round")
@@ -821,14 +826,34 @@ def orca_round(desk, args, spoken):
         k.guess("z", "Z", "Z, focus kept")
         spoken.expect("Z is not in the word. You have 4 tries left",
                       "Z, focus kept")
+    # A miss typed while another open key has the focus: the focus leaves
+    # that key for the one after the letter typed.
+    focused = k.focused()
+    other = next(m for m in misses[1:] if m != focused)
+    k.guess(other.lower(), other, "a miss, focus elsewhere")
+    spoken.expect("%s is not in the word. You have %d tries left"
+                  % (other, tries_left(g.heading)), "a miss, focus elsewhere")
+    # Every miss is heard before the next key, as a player waits to hear it.
     for letter in misses[1:]:
         if g.read().reset() is not None:
             break
+        if not g.view.letter(letter).enabled:
+            continue
         k.guess(letter.lower(), letter, "miss %s" % letter)
+        tries = tries_left(g.heading)
+        if tries:
+            spoken.expect("%s is not in the word. You have %d tries left"
+                          % (letter, tries), "miss %s" % letter)
     g.expect_round_end("   Game Over!", "lost round")
     spoken.expect("Game Over!", "lost round")
     k.reset("Return", "Return on Reset")
     spoken.expect("New round, 6 tries: %s" % spelled(g.mask), "new round")
+    # Each state of the round was a new one, and is said once.
+    states = [line.rstrip(".") for line in spoken.lines()
+              if " in the word" in line or "Game Over" in line
+              or "New round" in line]
+    twice = sorted({s for s in states if states.count(s) > 1})
+    check(not twice, "Orca said %s more than once" % twice)
 
 
 def scenario_layouts(desk, args):

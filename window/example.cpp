@@ -232,21 +232,28 @@ void Example::Check(wxCommandEvent& event) {
 }
 
 void Example::Tell(const wxString& state, wxWindow* focus) {
-    // A screen reader speaks a change of the focused widget's description,
-    // and the description of a widget that takes the focus with its name.
-    // Where the focus moves, the others learn the state only once it has
-    // moved, and a used key, which the focus never reaches again, keeps
-    // what it had: Orca would still take a change there for one on the
-    // focus and say it twice.
-    std::vector<wxWindow*> carriers(buttons.begin(), buttons.end());
-    if (rbtn != nullptr) carriers.push_back(rbtn);
-    if (focus != nullptr && focus != FindFocus()) {
+    // A screen reader speaks the description of a widget that takes the
+    // focus, with its name, and a change of the focused widget's
+    // description. So the widget that will have the focus is told at once.
+    // The other keys and Reset are told once GTK has told the screen reader
+    // where the focus went, which it does when idle: told before, the key
+    // that had the focus would be told while the screen reader still takes
+    // it for the focus, and the state would be said twice.
+    told = state;
+    if (focus != nullptr) {
         SetAccessibleDescription(focus, state);
-        focus->SetFocus();
+        if (focus != FindFocus()) focus->SetFocus();
     }
-    for (auto* w : carriers)
-        if (w->IsEnabled()) SetAccessibleDescription(w, state);
+    CallAfter(&Example::TellTheOthers);
     Announce(heading, state);
+}
+
+void Example::TellTheOthers() {
+    // A used key keeps what it had: the focus never comes back to it.
+    for (auto* b : buttons)
+        if (b->IsEnabled()) SetAccessibleDescription(b, told);
+    if (rbtn != nullptr && rbtn->IsEnabled())
+        SetAccessibleDescription(rbtn, told);
 }
 
 void Example::ShowMask() {

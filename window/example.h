@@ -59,6 +59,8 @@ private:
     // so that whichever has the focus carries it, and as an announcement;
     // then moves the keyboard focus to `focus`, where that is not null.
     void Tell(const wxString& state, wxWindow* focus);
+    // Gives the last state told to every open key and to Reset.
+    void TellTheOthers();
     // Names the picture for a screen reader by its stage.
     void NamePicture(int stage);
     // Sends the toggle event of a click on a letter key.
@@ -69,4 +71,6 @@ private:
     wxSize content_size;
     // Where Reset shows at a round's end.
     wxPoint reset_pos;
+    // The round's state as last told to a screen reader.
+    wxString told;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -414,9 +415,15 @@ void SetAccessibleName(wxWindow* widget, const wxString& name) {
 #endif
 }
 
+// ATK tells of every description set, an unchanged one too, and a screen
+// reader says the focused widget's again; it is set only where it changes.
 void SetAccessibleDescription(wxWindow* widget, const wxString& text) {
 #ifdef __WXGTK__
-    atk_object_set_description(Accessible(widget), text.utf8_str());
+    AtkObject* object = Accessible(widget);
+    const char* now = atk_object_get_description(object);
+    const wxScopedCharBuffer wanted = text.utf8_str();
+    if (now != nullptr && strcmp(now, wanted) == 0) return;
+    atk_object_set_description(object, wanted);
 #else
     (void)widget;
     (void)text;
