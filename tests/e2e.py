@@ -179,13 +179,19 @@ class Game:
         self.expect_readable(at, "round-start")
 
     def expect_round_end(self, heading, at):
-        v = self.read()
-        check(self.heading == heading, "%s: status %r" % (at, self.heading))
-        check(not any(b.enabled for b in v.letters), "%s: letters disabled" % at)
-        reset = v.reset()
-        check(reset is not None and reset.enabled, "%s: no Reset on show" % at)
-        check(not self.fixed or v.at(reset) == RESET_POS,
-              "%s: Reset at %s, not %s" % (at, v.at(reset), RESET_POS))
+        """The round's end, once the bus has told all of it: it may tell
+        of the keys going off before Reset shows."""
+        def ended():
+            v = self.read()
+            check(self.heading == heading, "%s: status %r" % (at, self.heading))
+            check(not any(b.enabled for b in v.letters),
+                  "%s: letters disabled" % at)
+            reset = v.reset()
+            check(reset is not None and reset.enabled,
+                  "%s: no Reset on show" % at)
+            check(not self.fixed or v.at(reset) == RESET_POS,
+                  "%s: Reset at %s, not %s" % (at, v.at(reset), RESET_POS))
+        desktop.holds("the round's end", ended)
 
     # Readability of what is on screen.
 
