@@ -804,9 +804,9 @@ class Spoken:
 
 
 def scenario_orca(desk, args):
-    """A lost round and a new one played by keyboard while Debian's screen
+    """A lost round and a won one played by keyboard while Debian's screen
     reader listens: what it really says after each guess, whether the focus
-    moves or stays, at the round's end and after Reset."""
+    moves or stays, at each round's end and after Reset."""
     spoken = Spoken(desk.start_orca())
     try:
         orca_round(desk, args, spoken)
@@ -854,6 +854,15 @@ def orca_round(desk, args, spoken):
     spoken.expect("Game Over!", "lost round")
     k.reset("Return", "Return on Reset")
     spoken.expect("New round, 6 tries: %s" % spelled(g.mask), "new round")
+    # A won round: every hit heard with the word as it stands.
+    word = g.word
+    hits = sorted(set(word[1:-1]))
+    for letter in hits[:-1]:
+        k.guess(letter.lower(), letter, "hit %s" % letter)
+        spoken.expect("%s is in the word: %s" % (letter, spelled(g.mask)),
+                      "hit %s" % letter)
+    k.guess(hits[-1].lower(), hits[-1], "the last hit")
+    spoken.expect("You have won! %s" % spelled(word), "won round")
     # Each state of the round was a new one, and is said once.
     states = [line.rstrip(".") for line in spoken.lines()
               if " in the word" in line or "Game Over" in line
