@@ -823,33 +823,29 @@ def orca_round(desk, args, spoken):
     spoken.expect("Hangman frame", "start", 20, "A toggle button")
     word = g.word
     misses = [c for c in ALPHA if c not in word and c != "Z"]
-    k.guess(misses[0].lower(), misses[0], "a miss")
-    spoken.expect("%s is not in the word. You have 5 tries left" % misses[0],
-                  "a miss")
-    # The focus stays where it is: a change on the focused key is spoken.
-    focused = k.focused()
-    if next_enabled(g.read(), "Z") == focused:
-        k.guess("z", "Z", "Z, focus kept")
-        spoken.expect("Z is not in the word. You have 4 tries left",
-                      "Z, focus kept")
-    # A miss typed while another open key has the focus: the focus leaves
-    # that key for the one after the letter typed.
-    focused = k.focused()
-    other = next(m for m in misses[1:] if m != focused)
-    k.guess(other.lower(), other, "a miss, focus elsewhere")
-    spoken.expect("%s is not in the word. You have %d tries left"
-                  % (other, tries_left(g.heading)), "a miss, focus elsewhere")
-    # Every miss is heard before the next key, as a player waits to hear it.
-    for letter in misses[1:]:
-        if g.read().reset() is not None:
-            break
-        if not g.view.letter(letter).enabled:
-            continue
-        k.guess(letter.lower(), letter, "miss %s" % letter)
+
+    def miss(letter, at):
+        """A miss typed, and heard before the next key, as a player waits
+        to hear it (the last one ends the round)."""
+        k.guess(letter.lower(), letter, at)
         tries = tries_left(g.heading)
         if tries:
             spoken.expect("%s is not in the word. You have %d tries left"
-                          % (letter, tries), "miss %s" % letter)
+                          % (letter, tries), at)
+
+    miss(misses[0], "a miss")
+    # The focus stays where it is: a change on the focused key is spoken.
+    if next_enabled(g.read(), "Z") == k.focused():
+        miss("Z", "Z, focus kept")
+    # A miss typed while another open key has the focus: the focus leaves
+    # that key for the one after the letter typed.
+    focused = k.focused()
+    miss(next(m for m in misses[1:] if m != focused), "a miss, focus elsewhere")
+    for letter in misses[1:]:
+        if g.read().reset() is not None:
+            break
+        if g.view.letter(letter).enabled:
+            miss(letter, "miss %s" % letter)
     g.expect_round_end("   Game Over!", "lost round")
     spoken.expect("Game Over!", "lost round")
     k.reset("Return", "Return on Reset")

@@ -55,9 +55,10 @@ private:
     wxBitmapBundle Picture() const;
     // Ends the round, won or lost: `state` tells a screen reader which.
     void EndRound(const wxString& state);
-    // Tells a screen reader the round's state: on every key and on Reset,
-    // so that whichever has the focus carries it, and as an announcement;
-    // then moves the keyboard focus to `focus`, where that is not null.
+    // Tells a screen reader the round's state, as an announcement and on
+    // the widgets: first on `focus`, where that is not null, which then
+    // takes the keyboard focus, and when idle on every other open key and
+    // on Reset, so that whichever has the focus carries it.
     void Tell(const wxString& state, wxWindow* focus);
     // Gives the last state told to every open key and to Reset.
     void TellTheOthers();
