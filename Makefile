@@ -17,7 +17,7 @@ ifneq ($(patsubst /%,,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path: $(PREFIX))
 endif
 
-.PHONY: run test deps build build-asan bench install package pictures clean
+.PHONY: run test test-debian13 deps build build-asan bench install package pictures clean
 
 run: build
 	cd pictures && exec $(abspath $(BUILD))/hangman
@@ -25,6 +25,10 @@ run: build
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L sanitized
+
+# The same suite on Debian 13, in a root of its own (see the script).
+test-debian13:
+	tools/test-debian13 test
 
 deps:
 	@tools/install-deps

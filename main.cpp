@@ -34,10 +34,6 @@ public:
 };
 
 int main(int argc, char** argv) {
-    // A toolkit that cannot start (no display) says so on standard error;
-    // by default it would try to say it in a dialog, on no display. Once
-    // started, the toolkit has its own target, replaced by PrepareToolkit().
-    LogToStandardError();
     // The application object lives for the whole run; the toolkit deletes
     // it when the event loop has ended.
     App* ex = new App;

@@ -207,9 +207,15 @@ class Desktop:
         # A name of the test's own, in a runtime folder of its own.
         socket = "hangman-%d" % os.getpid()
         env = self.env
+        # Without the shell's fade at start: a newer weston fades its
+        # output in, and drops a click made while it fades.
+        config = os.path.join(self.home, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\nstartup-animation=none\nanimation=none\n"
+                    "close-animation=none\nfocus-animation=none\n")
         weston = spawn(
             ["weston", "--backend=x11-backend.so", "--socket=" + socket,
-             "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
+             "--config=" + config, "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
              "--height=%d" % SCREEN[1], "--scale=%d" % self.scale],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(weston)
@@ -570,7 +576,7 @@ class Widget:
                                            pyatspi.DESKTOP_COORDS))
             self.text_rect = (t[0] * scale + origin[0], t[1] * scale + origin[1],
                               t[2] * scale, t[3] * scale)
-        self.role = acc.getRoleName()
+        self.role = acc.getRole()
         self.name = acc.name
         states = acc.getState()
         self.enabled = states.contains(pyatspi.STATE_ENABLED)
@@ -584,7 +590,10 @@ class Widget:
         return x + w // 2, y + h // 2
 
 
-ROLES = ("label", "toggle button", "push button", "icon")
+# Roles by their constants: their names change between releases ("push
+# button" is "button" from at-spi2-core 2.56 on).
+ROLES = (pyatspi.ROLE_LABEL, pyatspi.ROLE_TOGGLE_BUTTON,
+         pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_ICON)
 
 
 class Tree:
@@ -604,7 +613,7 @@ class Tree:
             except Exception:
                 continue
             for child in app:
-                if child.getRoleName() == "frame" and child.name == "Hangman":
+                if child.getRole() == pyatspi.ROLE_FRAME and child.name == "Hangman":
                     return child
         return None
 
@@ -613,7 +622,7 @@ class Tree:
         keys among its children. A title bar drawn by the program itself
         has labels and buttons too, but lies outside it."""
         children = [c for c in acc if c is not None]
-        if any(c.getRoleName() == "toggle button" for c in children):
+        if any(c.getRole() == pyatspi.ROLE_TOGGLE_BUTTON for c in children):
             return acc
         for child in children:
             found = self._panel(child)
@@ -629,7 +638,7 @@ class Tree:
             for child in acc:
                 if child is None:
                     continue
-                if child.getRoleName() == "push button" and child.name == name:
+                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == name:
                     return Widget(child, self.origin, self.scale)
                 found = find(child)
                 if found:
@@ -641,7 +650,7 @@ class Tree:
         frame = wait_for("the window on the accessibility bus", self._frame)
         panel = wait_for("the game's panel", lambda: self._panel(frame))
         widgets = [Widget(c, self.origin, self.scale) for c in panel
-                   if c is not None and c.getRoleName() in ROLES]
+                   if c is not None and c.getRole() in ROLES]
         return Widgets(Widget(frame, self.origin, self.scale),
                        Widget(panel, self.origin, self.scale), widgets,
                        self.scale)
@@ -653,11 +662,11 @@ class Widgets:
         self.frame = frame
         self.panel = panel
         self.all = widgets
-        self.letters = [w for w in widgets if w.role == "toggle button"]
-        self.labels = [w for w in widgets if w.role == "label"]
-        self.icons = [w for w in widgets if w.role == "icon"]
+        self.letters = [w for w in widgets if w.role == pyatspi.ROLE_TOGGLE_BUTTON]
+        self.labels = [w for w in widgets if w.role == pyatspi.ROLE_LABEL]
+        self.icons = [w for w in widgets if w.role == pyatspi.ROLE_ICON]
         self.resets = [w for w in widgets
-                       if w.role == "push button" and w.name == "Reset"]
+                       if w.role == pyatspi.ROLE_PUSH_BUTTON and w.name == "Reset"]
 
     def at(self, widget):
         """A widget's position on the panel, where the game places it, in

@@ -68,12 +68,13 @@ wxString Spoken(wxString text) { return text.Trim(false).Trim(true); }
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
-}  // namespace
-
+// Sends the toolkit's messages to standard error, one plain line each.
 void LogToStandardError() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::DisableTimestamp();
 }
+
+}  // namespace
 
 void PrepareToolkit() {
     SayWhenDisplayLost();
@@ -87,7 +88,6 @@ void PrepareToolkit() {
     wxImage::AddHandler(new wxPNGHandler);
     // A picture that fails to load is reported on standard error: the
     // toolkit's default, a modal dialog at every miss, would stop the game.
-    // (Set again here: the toolkit's start replaces the target set before.)
     LogToStandardError();
 }
 

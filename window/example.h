@@ -10,9 +10,6 @@
 
 #include "rules/rules.h"
 
-// Sends the toolkit's messages to standard error, one plain line each.
-void LogToStandardError();
-
 // Sets up what the window needs of the toolkit before it is built.
 void PrepareToolkit();
 

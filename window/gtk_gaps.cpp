@@ -1,5 +1,11 @@
 #include "gtk_gaps.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <wx/fontutil.h>
 
 #include <cstdio>
@@ -9,19 +15,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __WXGTK__
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <pango/pangocairo.h>
-#ifdef GDK_WINDOWING_X11
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-#endif
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
-#endif
-
 namespace {
 
 // At 30 x 30 the theme's button padding leaves no room for the label and a
@@ -30,7 +23,6 @@ namespace {
 // to each of the 26 keys.
 const char* const letter_key_name = "letter";
 
-#ifdef __WXGTK__
 // Whether a key, held down, would go on pressing things: a letter, or a
 // key that presses the focused button.
 bool Presses(guint keyval) {
@@ -107,14 +99,12 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
                         static_cast<const char*>(icon_name)});
     return FALSE;
 }
-#endif
 
 const char* Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-#ifdef __WXGTK__
 // The display the game runs on, for the line that says it has gone.
 std::string display_name;
 
@@ -124,13 +114,47 @@ std::string display_name;
     std::fflush(stderr);
     _exit(1);
 }
-#endif
+
+// The toolkit offers a screen reader's view of a widget on Windows only; on
+// GTK it is the widget's ATK object.
+AtkObject* Accessible(wxWindow* widget) {
+    return gtk_widget_get_accessible(widget->GetHandle());
+}
+
+// A label that GTK is told needs no mnemonic, measured as GTK draws it
+// (see NewPlainLabel).
+class PlainLabel : public wxStaticText {
+public:
+    PlainLabel(wxWindow* parent, const wxString& text, const wxPoint& pos)
+        : wxStaticText(parent, wxID_ANY, text, pos) {}
+
+protected:
+    bool GTKWidgetNeedsMnemonic() const override { return false; }
+
+    // Some releases of the toolkit (3.2.8) measure a label whose font was
+    // set before it is shown in that font themselves, and leave out the
+    // text's own attributes: the mask's letter spacing, so that its last
+    // letter is cut. GTK's own measure of the text, unwrapped, holds all of
+    // it; the toolkit's helper takes out the size it has asked of GTK
+    // before, which GTK would give back. One pixel more, as the toolkit
+    // itself gives, keeps GTK from wrapping it where it rounds the other
+    // way.
+    wxSize DoGetBestSize() const override {
+        GtkLabel* label = GTK_LABEL(m_widget);
+        const gboolean wraps = gtk_label_get_line_wrap(label);
+        gtk_label_set_line_wrap(label, FALSE);
+        wxSize size = GTKGetPreferredSize(m_widget);
+        gtk_label_set_line_wrap(label, wraps);
+        size.x += 1;
+        CacheBestSize(size);
+        return size;
+    }
+};
 }  // namespace
 
 // The toolkit's own line for a display it cannot open asks whether DISPLAY
 // is set, even where GTK was asked for Wayland, and names no display.
 void SayNoDisplay() {
-#ifdef __WXGTK__
     const char* backend = Env("GDK_BACKEND");
     const char* x = Env("DISPLAY");
     const char* wayland = Env("WAYLAND_DISPLAY");
@@ -148,7 +172,6 @@ void SayNoDisplay() {
         if (x) tried += std::string(" or the X display ") + x;
     }
     std::fprintf(stderr, "Error: cannot open %s\n", tried.c_str());
-#endif
 }
 
 // When the display goes, GTK ends the program with status 1, and on X
@@ -156,15 +179,11 @@ void SayNoDisplay() {
 // handler of a lost connection, on Wayland as soon as the compositor's
 // socket hangs up, ahead of GTK's own reading of it.
 void SayWhenDisplayLost() {
-#ifdef __WXGTK__
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return;
     display_name = gdk_display_get_name(display);
-#ifdef GDK_WINDOWING_X11
     if (GDK_IS_X11_DISPLAY(display))
         XSetIOErrorHandler([](Display*) -> int { DisplayLost("X display"); });
-#endif
-#ifdef GDK_WINDOWING_WAYLAND
     if (GDK_IS_WAYLAND_DISPLAY(display))
         g_unix_fd_add_full(
             G_PRIORITY_HIGH,
@@ -174,33 +193,20 @@ void SayWhenDisplayLost() {
                 DisplayLost("Wayland display");
             },
             nullptr, nullptr);
-#endif
-#endif
 }
 
 // The font system spends several milliseconds reading its configuration
 // before the first text can be measured. Asking for its font map before the
 // toolkit loads its theme starts that on a thread of its own while the
 // theme loads, instead of in the middle of building the window.
-void StartFontSystem() {
-#ifdef __WXGTK__
-    pango_cairo_font_map_get_default();
-#endif
-}
+void StartFontSystem() { pango_cairo_font_map_get_default(); }
 
 // A desktop matches a window to its launcher by its app id on Wayland, the
 // desktop entry's id, and on X by its class, which the entry names
 // (StartupWMClass). GTK takes both from the program's name.
-void SetProgramName(const char* app_id) {
-#ifdef __WXGTK__
-    g_set_prgname(app_id);
-#else
-    (void)app_id;
-#endif
-}
+void SetProgramName(const char* app_id) { g_set_prgname(app_id); }
 
 void StyleLetterKeys() {
-#ifdef __WXGTK3__
     // A used key is pressed and insensitive, which a theme shows as barely
     // darker than an open key, open or greyed at a round's end. It is drawn
     // in the theme's own text colour instead, with its letter in the
@@ -219,15 +225,10 @@ void StyleLetterKeys() {
         gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
-#endif
 }
 
 void MarkLetterKey(wxWindow* key) {
-#ifdef __WXGTK3__
     gtk_widget_set_name(key->GetHandle(), letter_key_name);
-#else
-    (void)key;
-#endif
 }
 
 // The toolkit hands a font to GTK as a style rule, which GTK applies only at
@@ -241,7 +242,6 @@ void MarkLetterKey(wxWindow* key) {
 // what a screen reader reads (markup would do the same, but the toolkit
 // takes an underscore in markup for a mnemonic and hides it).
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
-#ifdef __WXGTK__
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(
         attrs, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
@@ -249,9 +249,6 @@ void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
         pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
     gtk_label_set_attributes(GTK_LABEL(text->GetHandle()), attrs);
     pango_attr_list_unref(attrs);
-#else
-    (void)spacing;
-#endif
     text->SetFont(font);
 }
 
@@ -261,15 +258,11 @@ void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
 // created, and a window manager leaves it in the top-left corner. Moved
 // before it is mapped, it maps where the toolkit meant it to be.
 void KeepPosition(wxTopLevelWindow* frame) {
-#ifdef __WXGTK__
     GtkWidget* widget = frame->GetHandle();
     GdkWindow* window = gtk_widget_get_window(widget);
     if (window == nullptr || gtk_widget_get_mapped(widget)) return;
     const wxPoint pos = frame->GetPosition();
     gdk_window_move(window, pos.x, pos.y);
-#else
-    (void)frame;
-#endif
 }
 
 // Where GTK draws the title bar itself, as on Wayland, the toolkit counts
@@ -280,7 +273,6 @@ void KeepPosition(wxTopLevelWindow* frame) {
 // title bar included.
 void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
                       const wxSize& content) {
-#ifdef __WXGTK3__
     GtkWidget* bar = nullptr;
     gtk_container_forall(
         GTK_CONTAINER(frame->GetHandle()),
@@ -298,18 +290,12 @@ void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
     wxSize client(outer.x, outer.y - height);
     client.IncTo(content);
     frame->SetClientSize(client);
-#else
-    (void)frame;
-    (void)outer;
-    (void)content;
-#endif
 }
 
 // Shift, Caps Lock and Num Lock do not make a key a shortcut. The toolkit
 // does not report Super, so GTK's own state of the key is asked where
 // there is one.
 bool IsShortcut(const wxKeyEvent& event) {
-#ifdef __WXGTK__
     GdkModifierType state;
     if (gtk_get_current_event_state(&state)) {
         gdk_keymap_add_virtual_modifiers(
@@ -317,7 +303,6 @@ bool IsShortcut(const wxKeyEvent& event) {
         return (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK |
                          GDK_HYPER_MASK | GDK_META_MASK)) != 0;
     }
-#endif
     return (event.GetModifiers() & ~wxMOD_SHIFT) != wxMOD_NONE;
 }
 
@@ -327,7 +312,6 @@ bool IsShortcut(const wxKeyEvent& event) {
 // of the layout has at its place. A letter's case partner counts too: the
 // Turkish dotless ı is I.
 int LatinLetter(const wxKeyEvent& event) {
-#ifdef __WXGTK__
     GdkEvent* current = gtk_get_current_event();
     if (current != nullptr && current->type == GDK_KEY_PRESS) {
         const GdkEventKey key = current->key;
@@ -357,7 +341,6 @@ int LatinLetter(const wxKeyEvent& event) {
         return letter;
     }
     if (current != nullptr) gdk_event_free(current);
-#endif
     const int code = event.GetKeyCode();
     return code >= 'A' && code <= 'Z' ? code : 0;
 }
@@ -370,15 +353,11 @@ int LatinLetter(const wxKeyEvent& event) {
 // has moved on to. The keys held down, by hardware code, live as long as
 // the window.
 void DropKeyRepeats(wxTopLevelWindow* frame) {
-#ifdef __WXGTK__
     // On the window's "event", which GTK emits ahead of any key handler.
     g_signal_connect_data(
         frame->GetHandle(), "event", G_CALLBACK(DropRepeats), new HeldKeys,
         [](gpointer held, GClosure*) { delete static_cast<HeldKeys*>(held); },
         GConnectFlags(0));
-#else
-    (void)frame;
-#endif
 }
 
 // The window's icon comes from the icon theme's files where the game is
@@ -386,91 +365,44 @@ void DropKeyRepeats(wxTopLevelWindow* frame) {
 // something nothing on screen waits for: it is done once the window has
 // been drawn for the first time. The name must outlive the window.
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
-#ifdef __WXGTK__
     g_signal_connect_after(frame->GetHandle(), "draw",
                            G_CALLBACK(SetIconOnDraw),
                            const_cast<char*>(icon_name));
-#else
-    (void)frame;
-    (void)icon_name;
-#endif
 }
-
-// The toolkit offers a screen reader's view of a widget on Windows only; on
-// GTK it is the widget's ATK object.
-#ifdef __WXGTK__
-namespace {
-AtkObject* Accessible(wxWindow* widget) {
-    return gtk_widget_get_accessible(widget->GetHandle());
-}
-}  // namespace
-#endif
 
 void SetAccessibleName(wxWindow* widget, const wxString& name) {
-#ifdef __WXGTK__
     atk_object_set_name(Accessible(widget), name.utf8_str());
-#else
-    (void)widget;
-    (void)name;
-#endif
 }
 
 // ATK tells of every description set, an unchanged one too, and a screen
 // reader says the focused widget's again; it is set only where it changes.
 void SetAccessibleDescription(wxWindow* widget, const wxString& text) {
-#ifdef __WXGTK__
     AtkObject* object = Accessible(widget);
     const char* now = atk_object_get_description(object);
     const wxScopedCharBuffer wanted = text.utf8_str();
     if (now != nullptr && strcmp(now, wanted) == 0) return;
     atk_object_set_description(object, wanted);
-#else
-    (void)widget;
-    (void)text;
-#endif
 }
 
 // ATK has the signal since 2.46, without a function to emit it; the bus
 // carries it as object:announcement.
 void Announce(wxWindow* source, const wxString& text) {
-#ifdef __WXGTK__
     AtkObject* object = Accessible(source);
     if (g_signal_lookup("announcement", G_OBJECT_TYPE(object)) != 0)
         g_signal_emit_by_name(object, "announcement",
                               static_cast<const char*>(text.utf8_str()));
-#else
-    (void)source;
-    (void)text;
-#endif
 }
 
 // The toolkit puts a child widget straight into its own container, which
 // GTK's accessible view of the container does not see, so the bus's cached
 // tree would lack a widget added once the window is shown.
 void ShowAsNewChild(wxWindow* child) {
-#ifdef __WXGTK__
     AtkObject* object = Accessible(child);
     AtkObject* parent = atk_object_get_parent(object);
     if (parent == nullptr) return;
     g_signal_emit_by_name(parent, "children-changed::add",
                           atk_object_get_index_in_parent(object), object);
-#else
-    (void)child;
-#endif
 }
-
-namespace {
-class PlainLabel : public wxStaticText {
-public:
-    PlainLabel(wxWindow* parent, const wxString& text, const wxPoint& pos)
-        : wxStaticText(parent, wxID_ANY, text, pos) {}
-
-protected:
-#ifdef __WXGTK__
-    bool GTKWidgetNeedsMnemonic() const override { return false; }
-#endif
-};
-}  // namespace
 
 wxStaticText* NewPlainLabel(wxWindow* parent, const wxString& text,
                             const wxPoint& pos) {

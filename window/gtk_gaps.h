@@ -1,8 +1,8 @@
-// Where the toolkit leaves a gap on GTK, and the window reaches GTK itself.
-// Each function knows widgets and events, never a round. A port of the game
-// to another of the toolkit's ports redoes what is listed here, or finds it
-// done by the toolkit there; elsewhere each does nothing, or the toolkit's
-// nearest equivalent.
+// The GTK port's list of the places where the toolkit leaves a gap, and
+// the window reaches GTK itself. Each function knows widgets and events,
+// never a round. A port of the game to another of the toolkit's ports
+// brings its own file for this header, doing each the way that port needs,
+// or leaving it to the toolkit where the toolkit does it there.
 #pragma once
 
 #include <wx/toplevel.h>
@@ -48,6 +48,7 @@ void Announce(wxWindow* source, const wxString& text);
 void ShowAsNewChild(wxWindow* child);
 // A label that labels no other widget: the toolkit makes a label the label
 // of the widget after it, for its mnemonic, which a screen reader then
-// reports as what the label names.
+// reports as what the label names. It is sized to its text as GTK draws
+// it, font and spacing included.
 wxStaticText* NewPlainLabel(wxWindow* parent, const wxString& text,
                             const wxPoint& pos);
