@@ -9,6 +9,15 @@ import os
 import subprocess
 import sys
 import tarfile
+import tempfile
+
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+import desktop  # noqa: E402
+import e2e  # noqa: E402
+from desktop import check  # noqa: E402
 
 
 def run(*argv, **kw):
@@ -93,11 +102,19 @@ def main():
     assert "Exec=/usr/games/hangman\n" in desktop, desktop
     assert "Path=" not in desktop, desktop
 
-    # What Debian asks of a package: lintian has nothing to say but notes.
+    # What Debian asks of a package: lintian has nothing to say but notes,
+    # and the metainfo is valid to this release's own appstream.
     report = run("lintian", "--pedantic", deb)
     complaints = [line for line in report.splitlines()
                   if line[:2] in ("E:", "W:")]
     assert not complaints, "lintian:\n" + report
+    with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+        info = t.extractfile("./usr/share/metainfo/%s.metainfo.xml" % app_id)
+        path = os.path.join(work, "metainfo.xml")
+        with open(path, "wb") as f:
+            f.write(info.read())
+    subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net",
+                    path], check=True)
 
     # The game is stripped and hardened: PIE, RELRO, BIND_NOW, a stack
     # protector.
@@ -116,9 +133,47 @@ def main():
     assert "__stack_chk_fail" in run("readelf", "--dyn-syms", "-W", path), \
         "no stack protector"
     assert ".symtab" not in run("readelf", "-SW", path), "not stripped"
+    installed_and_started(deb, app_id, os.path.join(source, "pictures"))
     print("package: passed (%s; Depends: %s)" % (os.path.basename(deb),
                                                    depends.strip()))
 
 
+def installed(package):
+    return subprocess.run(
+        ["dpkg-query", "-W", "-f=${db:Status-Status}", package],
+        capture_output=True, text=True).stdout == "installed"
+
+
+def installed_and_started(deb, app_id, pictures):
+    """The package installs with apt, which finds what it depends on, and
+    the game starts as its desktop entry says. It is removed again, unless
+    it was installed before."""
+    check(not installed("hangman"), "the package is installed already: "
+          "remove it, so that the test installs this build")
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    apt = sudo + ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "-y",
+                  "-q", "-o", "Dpkg::Use-Pty=0"]
+    subprocess.run(apt + ["install", "--no-install-recommends",
+                          os.path.abspath(deb)],
+                   check=True, stdout=subprocess.DEVNULL)
+    try:
+        entry = "/usr/share/applications/%s.desktop" % app_id
+        info = Gio.DesktopAppInfo.new_from_filename(entry)
+        check(info is not None, "GLib refuses the installed desktop entry")
+        argv = GLib.shell_parse_argv(info.get_commandline())[1]
+        with desktop.Desktop() as desk, \
+                tempfile.TemporaryDirectory() as home:
+            game = e2e.Game(desk, argv[0], home, pictures)
+            game.expect_stage(1, "the installed package started")
+            check(game.proc.poll() is None, "the installed game is running")
+    finally:
+        subprocess.run(apt + ["purge", "hangman"], check=True,
+                       stdout=subprocess.DEVNULL)
+
+
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except desktop.Failure as e:
+        print("FAILED:", e, file=sys.stderr)
+        sys.exit(1)
