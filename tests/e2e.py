@@ -821,50 +821,63 @@ def orca_round(desk, args, spoken):
     k = Keyboard(g)
     # Orca presents the new window, or at once the key in focus.
     spoken.expect("Hangman frame", "start", 20, "A toggle button")
+
+    def guess(letter, at):
+        """A guess typed, and heard before the next key, as a player waits
+        to hear it: the state it leaves, and the word as it stands."""
+        k.guess(letter.lower(), letter, at)
+        if g.read().reset() is not None:
+            return
+        tries = tries_left(g.heading)
+        if letter in g.word:
+            said = "%s is in the word: %s" % (letter, spelled(g.mask))
+        else:
+            said = "%s is not in the word. You have %d tries left" % (letter,
+                                                                     tries)
+        spoken.expect(said, at)
+
+    # The first guess of the run, with the focus kept: Z has no key after
+    # it but A, which has the focus.
+    guess("Z", "the first guess, focus kept")
     word = g.word
     misses = [c for c in ALPHA if c not in word and c != "Z"]
-
-    def miss(letter, at):
-        """A miss typed, and heard before the next key, as a player waits
-        to hear it (the last one ends the round)."""
-        k.guess(letter.lower(), letter, at)
-        tries = tries_left(g.heading)
-        if tries:
-            spoken.expect("%s is not in the word. You have %d tries left"
-                          % (letter, tries), at)
-
-    miss(misses[0], "a miss")
-    # The focus stays where it is: a change on the focused key is spoken.
-    if next_enabled(g.read(), "Z") == k.focused():
-        miss("Z", "Z, focus kept")
-    # A miss typed while another open key has the focus: the focus leaves
-    # that key for the one after the letter typed.
+    # A miss on the focused key, which moves the focus on; then one typed
+    # while another open key has the focus.
+    guess(misses[0], "a miss")
     focused = k.focused()
-    miss(next(m for m in misses[1:] if m != focused), "a miss, focus elsewhere")
+    guess(next(m for m in misses[1:] if m != focused), "a miss, focus elsewhere")
+    # A hit mid-round, where the word has one that does not end it.
+    inner = sorted(set(word[1:-1]))
+    if len(inner) > 1:
+        guess(inner[0], "a hit after misses")
     for letter in misses[1:]:
         if g.read().reset() is not None:
             break
         if g.view.letter(letter).enabled:
-            miss(letter, "miss %s" % letter)
+            guess(letter, "miss %s" % letter)
     g.expect_round_end("   Game Over!", "lost round")
     spoken.expect("Game Over!", "lost round")
-    k.reset("Return", "Return on Reset")
-    spoken.expect("New round, 6 tries: %s" % spelled(g.mask), "new round")
-    # A won round: every hit heard with the word as it stands.
-    word = g.word
-    hits = sorted(set(word[1:-1]))
-    for letter in hits[:-1]:
-        k.guess(letter.lower(), letter, "hit %s" % letter)
-        spoken.expect("%s is in the word: %s" % (letter, spelled(g.mask)),
-                      "hit %s" % letter)
-    k.guess(hits[-1].lower(), hits[-1], "the last hit")
-    spoken.expect("You have won! %s" % spelled(word), "won round")
-    # Each state of the round was a new one, and is said once.
-    states = [line.rstrip(".") for line in spoken.lines()
-              if " in the word" in line or "Game Over" in line
-              or "New round" in line]
-    twice = sorted({s for s in states if states.count(s) > 1})
-    check(not twice, "Orca said %s more than once" % twice)
+    # Won rounds until every word has been won, each hit heard with the
+    # word as it stands, and each round's end and Reset.
+    won = set()
+    while len(won) < len(WORDS):
+        k.reset("Return", "Return on Reset")
+        spoken.expect("New round, 6 tries: %s" % spelled(g.mask), "new round")
+        word = g.word
+        hits = sorted(set(word[1:-1]))
+        for letter in hits[:-1]:
+            guess(letter, "%s: hit %s" % (word, letter))
+        k.guess(hits[-1].lower(), hits[-1], "%s: the last hit" % word)
+        spoken.expect("You have won! %s" % spelled(word), "%s won" % word)
+        won.add(word)
+    # Each state of a round was a new one, and is said once. (The states
+    # of the rounds repeat: the same word's new round, hits and win.)
+    said = [line.rstrip(".") for line in spoken.lines()]
+    states = [line for line in said if " in the word" in line
+              or "Game Over" in line or "New round" in line
+              or "You have won" in line]
+    twice = [a for a, b in zip(states, states[1:]) if a == b]
+    check(not twice, "Orca said %s twice in a row" % twice)
 
 
 def scenario_layouts(desk, args):

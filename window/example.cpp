@@ -232,20 +232,27 @@ void Example::Check(wxCommandEvent& event) {
 }
 
 void Example::Tell(const wxString& state, wxWindow* focus) {
-    // A screen reader speaks the description of a widget that takes the
-    // focus, with its name, and a change of the focused widget's
+    // A screen reader that hears announcements is told the state as one,
+    // wherever the focus is, and the widgets carry none: it would say a
+    // description too when the widget takes the focus, and say it twice
+    // (Orca 48 does; it also keeps what it last said of a widget for a
+    // while, and would say an old state where the focus comes back to it).
+    //
+    // One that does not (Orca 43) speaks the description of a widget that
+    // takes the focus, with its name, and a change of the focused widget's
     // description. So the widget that will have the focus is told at once.
     // The other keys and Reset are told once GTK has told the screen reader
     // where the focus went, which it does when idle: told before, the key
     // that had the focus would be told while the screen reader still takes
     // it for the focus, and the state would be said twice.
-    told = state;
+    const bool announced = AnnouncementsHeard();
+    told = announced ? wxString() : state;
     if (focus != nullptr) {
-        SetAccessibleDescription(focus, state);
+        SetAccessibleDescription(focus, told);
         if (focus != FindFocus()) focus->SetFocus();
     }
     CallAfter(&Example::TellTheOthers);
-    Announce(heading, state);
+    if (announced) Announce(heading, state);
 }
 
 void Example::TellTheOthers() {

@@ -52,8 +52,9 @@ private:
     wxBitmapBundle Picture() const;
     // Ends the round, won or lost: `state` tells a screen reader which.
     void EndRound(const wxString& state);
-    // Tells a screen reader the round's state, as an announcement and on
-    // the widgets: first on `focus`, where that is not null, which then
+    // Tells a screen reader the round's state, as an announcement where it
+    // hears them, else on the widgets: first on `focus`, where that is not
+    // null, which then
     // takes the keyboard focus, and when idle on every other open key and
     // on Reset, so that whichever has the focus carries it.
     void Tell(const wxString& state, wxWindow* focus);
@@ -69,6 +70,6 @@ private:
     wxSize content_size;
     // Where Reset shows at a round's end.
     wxPoint reset_pos;
-    // The round's state as last told to a screen reader.
+    // The round's state as last told on the widgets.
     wxString told;
 };

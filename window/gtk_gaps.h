@@ -42,6 +42,9 @@ void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name);
 // of the focused widget changes.
 void SetAccessibleName(wxWindow* widget, const wxString& name);
 void SetAccessibleDescription(wxWindow* widget, const wxString& text);
+// Whether a screen reader on the accessibility bus listens for
+// announcements, which older ones (Orca 43) do not.
+bool AnnouncementsHeard();
 // Tells a screen reader something wherever the focus is.
 void Announce(wxWindow* source, const wxString& text);
 // Tells a screen reader that a widget has been added to its parent.
