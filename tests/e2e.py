@@ -687,9 +687,15 @@ class Heard:
         self.context = GLib.MainContext.default()
         self.said = []
         self.added = []
-        pyatspi.Registry.registerEventListener(self._said, "object:announcement")
+        self.listening = False
         pyatspi.Registry.registerEventListener(self._added,
                                                "object:children-changed:add")
+
+    def listen_for_announcements(self):
+        """From now on a screen reader on the bus hears announcements."""
+        import pyatspi
+        pyatspi.Registry.registerEventListener(self._said, "object:announcement")
+        self.listening = True
 
     def _said(self, event):
         self.said.append(event.any_data)
@@ -715,13 +721,19 @@ def scenario_reader(desk, args):
     k = Keyboard(g)
 
     def expect_told(state, at):
-        """The focused widget carries the state, and it was announced."""
+        """Where the screen reader hears announcements, the state is
+        announced and the focused widget carries none, which it would say
+        too; else the focused widget carries it."""
+        want = "" if heard.listening else state
         def carried():
             focused = [w for w in g.read().all if w.focused]
             check(focused, "%s: nothing has the focus" % at)
-            return focused[0].description == state
-        desktop.wait_for("%s: the focused widget to say %r" % (at, state), carried)
-        heard.expect(state, heard.said, at)
+            return (focused[0].description or "") == want
+        desktop.wait_for("%s: the focused widget to say %r" % (at, want), carried)
+        if heard.listening:
+            heard.expect(state, heard.said, at)
+            check(heard.said.count(state) == 1, "%s: %r announced %d times"
+                  % (at, state, heard.said.count(state)))
 
     def expect_names(stage, at):
         v = g.read()
@@ -764,12 +776,22 @@ def scenario_reader(desk, args):
     expect_told("Game Over!", "lost round")
     heard.expect("Reset", heard.added, "Reset added to the tree")
     expect_names(7, "lost round")
+    # A screen reader that hears announcements starts mid-game.
+    heard.listen_for_announcements()
     k.reset("Return", "Return on Reset")
     expect_told("New round, 6 tries: %s" % spelled(g.mask), "new round")
     expect_names(1, "new round")
     word = g.word
-    for letter in sorted(set(word[1:-1])):
+    hits = sorted(set(word[1:-1]))
+    for letter in hits[:-1]:
         k.guess(letter.lower(), letter, "hit %s" % letter)
+        expect_told("%s is in the word: %s" % (letter, spelled(g.mask)),
+                    "hit %s, announced" % letter)
+    desk.key("z")
+    desktop.wait_for("Z guessed", lambda: not g.read().letter("Z").enabled)
+    expect_told("Z is not in the word. You have 5 tries left",
+                "a miss, announced")
+    k.guess(hits[-1].lower(), hits[-1], "the last hit")
     g.expect_round_end("You have won!", "won round")
     expect_told("You have won! %s" % spelled(word), "won round")
 
