@@ -6,6 +6,7 @@ holds and what it depends on.
 import glob
 import io
 import os
+import re
 import subprocess
 import sys
 import tarfile
@@ -63,9 +64,26 @@ def main():
         env=dict(env, SOURCE_DATE_EPOCH="1000000000"))
     assert member_times(again) == {1000000000}, member_times(again)
 
+    # What apt shows of the game is what the game does: the tries and the
+    # words it counts are the game's own.
     description = run("dpkg-deb", "-f", deb, "Description")
     assert "Reveal the word to win; a won word is not asked again" in \
         description, description
+    with open(os.path.join(source, "rules", "rules.h")) as f:
+        tries = int(re.search(r"tries_per_round = (\d+);", f.read()).group(1))
+    with open(os.path.join(source, "rules", "rules.cpp")) as f:
+        listed = re.search(r"words = \{([^}]*)\}", f.read()).group(1)
+    counts = {"tries": tries, "built-in words": listed.count('"') // 2,
+              "have been won": listed.count('"') // 2}
+    numbers = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5,
+               "six": 6, "seven": 7, "eight": 8, "all three": 3}
+    said = " ".join(description.split())
+    for what, count in counts.items():
+        named = re.findall(r"(\w+(?: \w+)?) %s" % what, said)
+        named = [n if n in numbers else n.split()[-1] for n in named]
+        assert named and all(numbers.get(n) == count for n in named), \
+            "the description counts %s as %s, the game %d: %s" % (
+                what, named, count, said)
 
     contents = {line.split()[-1].lstrip(".")
                 for line in run("dpkg-deb", "-c", deb).splitlines()}
@@ -91,8 +109,18 @@ def main():
              if p.startswith(folder) and p != folder and p not in want]
     assert not extra, "not the game's pictures: %s" % extra
 
+    # Built for this release: named for it, and depending on the package
+    # that holds the toolkit here (libwxgtk3.2-1 on Debian 12,
+    # libwxgtk3.2-1t64 on 13).
+    with open("/etc/debian_version") as f:
+        release = f.read().split(".")[0].strip()
+    if release.isdigit():
+        assert "+deb%s_" % release in os.path.basename(deb), deb
     depends = run("dpkg-deb", "-f", deb, "Depends")
-    assert "libwxgtk3.2" in depends, "Depends: " + depends
+    toolkit = run("dpkg-query", "-S", "libwx_gtk3u_core-3.2.so.*")
+    owner = toolkit.split(":")[0]
+    assert owner in [d.split()[0] for d in depends.split(", ")], \
+        "Depends names no %s: %s" % (owner, depends)
 
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
                          capture_output=True).stdout
