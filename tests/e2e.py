@@ -672,6 +672,14 @@ def scenario_keys(desk, args):
     g.expect_round_end("You have won!", "typed won round")
     k.reset("space", "space on Reset")
 
+    # The other keys that press the focused key, held: one guess each (A,
+    # then the key after it: at most two misses). xdotool types ISO_Enter
+    # through a key it maps for the moment, which weston's own keymap does
+    # not know.
+    held = ["KP_Enter"] + (["ISO_Enter"] if desk.kind != "wayland" else [])
+    for key in held:
+        k.guess(key, k.focused(), "held %s" % key, hold=1.5)
+
 
 def spelled(mask):
     return ", ".join("blank" if c == "_" else c for c in mask)

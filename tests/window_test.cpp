@@ -11,10 +11,12 @@
 #include <wx/tglbtn.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <random>
 #include <set>
 
@@ -660,6 +662,23 @@ INSTANTIATE_TEST_SUITE_P(
                 wxImage(picture_max_side + 1, 1).SaveFile(f, wxBITMAP_TYPE_PNG);
             },
             "too large: 2049 x 1"},
+        // A small file that declares a tall picture.
+        BadPicture{
+            "one_side_too_tall",
+            [](const std::string& f) {
+                wxImage(1, picture_max_side + 1).SaveFile(f, wxBITMAP_TYPE_PNG);
+            },
+            "too large: 1 x 2049"},
+        // A real picture but for the signature's last byte.
+        BadPicture{"signature_end",
+                   [](const std::string& f) {
+                       std::filesystem::copy_file("1hang_small.png", f);
+                       std::fstream png(
+                           f, std::ios::binary | std::ios::in | std::ios::out);
+                       png.seekp(7);
+                       png.put('\0');
+                   },
+                   "not a PNG"},
         BadPicture{
             "too_many_bytes",
             [](const std::string& f) {
@@ -705,6 +724,71 @@ TEST_F(Window, PictureOfExactlyTheByteBoundShows) {
     EXPECT_TRUE(ex->hangman.IsOk());
     EXPECT_EQ(log.text, "");
 }
+
+// Every colour type and depth that a PNG may have shows: a 1 x 1 picture
+// of each, its one pixel white.
+struct PictureKind {
+    std::string name;
+    int colour;  // the PNG's colour type
+    int depth;   // bits a sample
+};
+
+void PrintTo(const PictureKind& k, std::ostream* os) { *os << k.name; }
+
+class ValidPictures : public Window,
+                      public ::testing::WithParamInterface<PictureKind> {};
+
+TEST_P(ValidPictures, Show) {
+    const PictureKind& kind = GetParam();
+    PictureFolder folder("hangman-kinds", true);
+    const std::map<int, int> samples = {{0, 1}, {2, 3}, {3, 1}, {4, 2}, {6, 4}};
+    const int bits = samples.at(kind.colour) * kind.depth;
+    // One line: no filter, then the pixel, every bit set (white, opaque;
+    // in a palette, the last entry, which is white too).
+    std::string line(1, '\0');
+    line += std::string((bits + 7) / 8, '\xff');
+    std::string packed(compressBound(line.size()), '\0');
+    uLongf size = packed.size();
+    ASSERT_EQ(
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &size,
+                 reinterpret_cast<const Bytef*>(line.data()), line.size()),
+        Z_OK);
+    packed.resize(size);
+    std::string png =
+        std::string("\x89PNG\r\n\x1a\n", 8) +
+        Chunk("IHDR", BigEndian(1) + BigEndian(1) + char(kind.depth) +
+                          char(kind.colour) + std::string(3, '\0'));
+    if (kind.colour == 3)
+        png += Chunk("PLTE", std::string(3 << kind.depth, '\xff'));
+    png += Chunk("IDAT", packed) + Chunk("IEND", "");
+    Write("2head_small.png", png);
+
+    LogCapture log;
+    ex = Open("OWL");
+    ASSERT_TRUE(Click(ex, "A"));
+    ASSERT_TRUE(ex->hangman.IsOk()) << log.text;
+    EXPECT_EQ(ex->hangman.GetSize(), wxSize(1, 1));
+    const wxImage shown = ex->hangman.ConvertToImage();
+    EXPECT_EQ(
+        wxColour(shown.GetRed(0, 0), shown.GetGreen(0, 0), shown.GetBlue(0, 0)),
+        *wxWHITE);
+    EXPECT_EQ(log.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ValidPictures,
+    ::testing::Values(
+        PictureKind{"grey1", 0, 1}, PictureKind{"grey2", 0, 2},
+        PictureKind{"grey4", 0, 4}, PictureKind{"grey8", 0, 8},
+        PictureKind{"grey16", 0, 16}, PictureKind{"rgb8", 2, 8},
+        PictureKind{"rgb16", 2, 16}, PictureKind{"palette1", 3, 1},
+        PictureKind{"palette2", 3, 2}, PictureKind{"palette4", 3, 4},
+        PictureKind{"palette8", 3, 8}, PictureKind{"grey_alpha8", 4, 8},
+        PictureKind{"grey_alpha16", 4, 16}, PictureKind{"rgba8", 6, 8},
+        PictureKind{"rgba16", 6, 16}),
+    [](const ::testing::TestParamInfo<PictureKind>& info) {
+        return info.param.name;
+    });
 
 // An interlaced picture shows as it is drawn: a 2 x 2 picture comes in
 // three of the seven passes, (0,0), then (1,0), then the second row.
