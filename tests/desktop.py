@@ -578,6 +578,7 @@ class Widget:
                               t[2] * scale, t[3] * scale)
         self.role = acc.getRole()
         self.name = acc.name
+        self.index = acc.getIndexInParent()
         states = acc.getState()
         self.enabled = states.contains(pyatspi.STATE_ENABLED)
         self.pressed = (states.contains(pyatspi.STATE_CHECKED) or

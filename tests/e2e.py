@@ -694,6 +694,8 @@ class Heard:
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
         self.said = []
+        # Where each announcement came from, by its place in its parent.
+        self.sources = []
         self.added = []
         self.listening = False
         pyatspi.Registry.registerEventListener(self._added,
@@ -707,6 +709,7 @@ class Heard:
 
     def _said(self, event):
         self.said.append(event.any_data)
+        self.sources.append(event.source.getIndexInParent())
 
     def _added(self, event):
         self.added.append(event.any_data.name if event.any_data else None)
@@ -742,6 +745,10 @@ def scenario_reader(desk, args):
             heard.expect(state, heard.said, at)
             check(heard.said.count(state) == 1, "%s: %r announced %d times"
                   % (at, state, heard.said.count(state)))
+            # From the status line, which says the state on screen.
+            status = g.heading_label().index
+            check(set(heard.sources) == {status}, "%s: announced from %s, "
+                  "not the status line (%s)" % (at, heard.sources, status))
 
     def expect_names(stage, at):
         v = g.read()
@@ -759,6 +766,7 @@ def scenario_reader(desk, args):
     expect_names(1, "start")
     k.expect_focus("A", "start")
     # Z has no next key but A, which has the focus: the focus stays.
+    z_before = g.read().letter("Z").description
     desk.key("z")
     desktop.wait_for("Z guessed", lambda: not g.read().letter("Z").enabled)
     k.expect_focus("A", "Z typed")
@@ -782,6 +790,10 @@ def scenario_reader(desk, args):
     g.expect_round_end("   Game Over!", "lost round")
     k.expect_focus("Reset", "lost round")
     expect_told("Game Over!", "lost round")
+    # A used key keeps what it had when it was used: the focus never comes
+    # back to it, and telling it anew would only add to the bus.
+    z = g.read().letter("Z").description
+    check(z == z_before, "the used key Z told anew: %r, not %r" % (z, z_before))
     heard.expect("Reset", heard.added, "Reset added to the tree")
     expect_names(7, "lost round")
     # A screen reader that hears announcements starts mid-game.
