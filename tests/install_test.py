@@ -36,6 +36,52 @@ def hostile_path(folder):
     return folder + ":/usr/bin:/bin"
 
 
+def exec_argv(value):
+    """The command line of a desktop entry's Exec, read as the Desktop Entry
+    Specification says: the string's escapes first (\\s, \\\\ ...), then
+    words split at blanks outside double quotes, inside which \\ escapes
+    ", `, $ and itself, and %% is a %."""
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+    text, i = "", 0
+    while i < len(value):
+        if value[i] == "\\" and i + 1 < len(value) and value[i + 1] in escapes:
+            text += escapes[value[i + 1]]
+            i += 2
+        else:
+            text += value[i]
+            i += 1
+    argv, word, quoted, i = [], None, False, 0
+    while i < len(text):
+        c = text[i]
+        if quoted and c == "\\" and i + 1 < len(text) and text[i + 1] in '"`$\\':
+            word, i = (word or "") + text[i + 1], i + 2
+            continue
+        if c == '"':
+            quoted, word = not quoted, word or ""
+        elif c == " " and not quoted:
+            if word is not None:
+                argv.append(word)
+            word = None
+        elif c == "%":
+            check(i + 1 < len(text) and text[i + 1] == "%",
+                  "Exec has a field code or a lone %%: %r" % value)
+            word, i = (word or "") + "%", i + 1
+        else:
+            word = (word or "") + c
+        i += 1
+    check(not quoted, "Exec has an open quote: %r" % value)
+    if word is not None:
+        argv.append(word)
+    return argv
+
+
+def entry_exec(path):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path)
+    return entry["Desktop Entry"]["Exec"]
+
+
 def main():
     source, work, pictures = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -70,6 +116,21 @@ def main():
     argv = GLib.shell_parse_argv(info.get_commandline())[1]
     command = os.path.join(prefix, "games", "hangman")
     check(argv == [command], "Exec runs %s, not %s" % (argv, command))
+    check(exec_argv(d["Exec"]) == [command], "Exec says %s, not %s"
+          % (exec_argv(d["Exec"]), command))
+    # A prefix with the characters that Exec reserves: as the specification
+    # reads it, the entry still names the command, and no field code.
+    # (GLib will not load such an entry unless a file stands at the escaped
+    # path, so it is read by the specification alone.)
+    odd = os.path.join(work, 'p%cx "$HOME" `x` 100%')
+    configured = os.path.join(work, "configured")
+    subprocess.run(["cmake", "-S", source, "-B", configured,
+                    "-DCMAKE_INSTALL_PREFIX=" + odd, "-DBUILD_TESTING=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    odd_entry = glob.glob(os.path.join(configured, "*.desktop"))[0]
+    said = exec_argv(entry_exec(odd_entry))
+    check(said == [os.path.join(odd, "games", "hangman")],
+          "with the prefix %r Exec says %s" % (odd, said))
     icons = glob.glob(prefix + "/share/icons/hicolor/*/apps/%s.*" % d["Icon"])
     sizes = {p.split("/hicolor/")[1].split("/")[0] for p in icons}
     check({"16x16", "48x48", "64x64", "128x128", "scalable"} <= sizes,
