@@ -3,35 +3,18 @@
 #include <algorithm>
 
 #include "gtk_gaps.h"
+#include "layout.h"
 #include "picture.h"
 #include "stage_files.h"
 
 namespace {
 
-// At the default text size every widget stands at its place in a window of
-// this size. Larger text (a larger font, more dots per inch or GTK's text
-// scale) makes the labels, the keys and Reset larger: each widget then
-// keeps at least `spacing` below the one above it, and the window grows to
-// hold them all with `margin` to its right and bottom edges. (At the
-// default size the content ends that far inside the window on every
-// desktop, title bar or not.)
-const wxSize window_size(600, 480);
-const int spacing = 6;
-const int margin = 12;
-const wxPoint img_pos(220, 250);
-const wxPoint heading_pos(200, 390);
-const wxPoint hang_pos(220, 10);
-const wxPoint rbtn_pos(250, 75);
+// The keys are made at their size at the default text size; the layout
+// sizes them for the text.
 const wxSize letter_size(30, 30);
+// A key's border, around its letter.
 const wxSize key_border(2, 2);
 const int font_points = 26;
-const int keyboard_x = 80;
-const int keyboard_y = 120;
-const int column_step = 40;
-const int row_step = 35;
-// Indexes after which the keyboard starts a new row (K and V).
-const int row_end_1 = 10;
-const int row_end_2 = 21;
 
 // Space between the characters of the mask, in 1/1024 pt. At 26 pt italic
 // neighbouring underscores touch and several hidden letters read as one
@@ -100,12 +83,12 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     pnl = new wxPanel(this);
 
     LoadStage(1);
-    img = new wxStaticBitmap(pnl, wxID_ANY, Picture(), img_pos);
+    img = new wxStaticBitmap(pnl, wxID_ANY, Picture());
 
-    heading = NewPlainLabel(pnl, "", heading_pos);
+    heading = NewPlainLabel(pnl, "", wxDefaultPosition);
     SetLabelFont(heading, font);
 
-    hang = NewPlainLabel(pnl, "", hang_pos);
+    hang = NewPlainLabel(pnl, "", wxDefaultPosition);
     SetLabelFont(hang, font, mask_spacing);
     ShowMask();
 
@@ -115,7 +98,8 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         MarkLetterKey(b);
         buttons.push_back(b);
     }
-    content_size = Arrange();
+    Measure();
+    Place();
     NamePicture(1);
     for (auto* b : buttons) b->Bind(wxEVT_TOGGLEBUTTON, &Example::Check, this);
     // Before the focused widget sees the key, so that a letter is a guess
@@ -123,82 +107,106 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     Bind(wxEVT_CHAR_HOOK, &Example::Type, this);
     DropKeyRepeats(this);
     SetIconOnceDrawn(this, HANGMAN_APP_ID);
+    // The desktop may change the text size, the theme or the screen's
+    // scale at any time; the room the window gives changes with its size.
+    OnSizesChanged(this, hang, [this] { Remeasure(); });
+    OnScaleChanged(this, [this] {
+        ShowStage(stage_count - tries);
+        Remeasure();
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Place();
+        event.Skip();
+    });
 
     InitUI();
 }
 
 void Example::InitUI() {
-    SetSize(window_size);
-    // Larger text may need more room than the window leaves at its size.
-    // (Asked only then: under a window manager the frame's size is not
-    // known yet, and a client size set now would be kept with it added.)
-    wxSize client = GetClientSize();
-    if (client.x < content_size.x || client.y < content_size.y) {
-        client.IncTo(content_size);
-        SetClientSize(client);
-    }
+    FitTo(window_size);
     SetTitle("Hangman");
     Centre();
     Show(true);
     KeepPosition(this);
-    FitUnderTitleBar(this, window_size, content_size);
+    FitUnderTitleBar(this, window_size, layout_content);
 }
 
-wxSize Example::Arrange() {
-    // Each row starts at its place, or lower where the row above it has
-    // grown past it; room is kept for what shows only later: Reset, the
-    // pictures and the longest status text.
-    int bottom = hang_pos.y + hang->GetBestSize().y;
-    int right = hang_pos.x + hang->GetBestSize().x;
+void Example::FitTo(const wxSize& outer) {
+    SetSize(outer);
+    // Larger text may need more room than the window leaves at its size.
+    // (Asked only then: under a window manager the frame's size is not
+    // known yet, and a client size set now would be kept with it added.)
+    wxSize client = GetClientSize();
+    if (client.x < layout_content.x || client.y < layout_content.y) {
+        client.IncTo(layout_content);
+        SetClientSize(client);
+    }
+}
 
-    reset_pos = wxPoint(rbtn_pos.x, std::max(rbtn_pos.y, bottom + spacing));
+void Example::Remeasure() {
+    // Several changes come at once (a theme brings its fonts): they are
+    // measured once, when the loop is idle and GTK has styled the widgets
+    // anew.
+    if (remeasure_pending) return;
+    remeasure_pending = true;
+    CallAfter([this] {
+        remeasure_pending = false;
+        const Measures before = measures;
+        Measure();
+        if (measures == before) return;
+        Place();
+        // The window takes the size that a start at this text size gives,
+        // unless the player has maximized it.
+        if (IsMaximized() || IsFullScreen()) return;
+        FitTo(window_size);
+        FitUnderTitleBar(this, window_size, layout_content);
+    });
+}
+
+void Example::Measure() {
+    // The mask at its widest: every word's, hidden and revealed.
+    measures.mask = wxSize();
+    for (const auto& each : words) {
+        measures.mask.IncTo(TextSizeAs(hang, each));
+        measures.mask.IncTo(TextSizeAs(
+            hang,
+            each.front() + std::string(each.size() - 2, '_') + each.back()));
+    }
     // Reset shows only at a round's end: a button like it measures it now.
-    wxSize reset;
-    {
+    if (rbtn != nullptr) {
+        rbtn->InvalidateBestSize();
+        measures.reset = rbtn->GetBestSize();
+    } else {
         wxButton like_reset(pnl, wxID_ANY, reset_label);
-        reset = like_reset.GetBestSize();
+        measures.reset = like_reset.GetBestSize();
     }
-    bottom = reset_pos.y + reset.y;
-    right = std::max(right, reset_pos.x + reset.x);
-
-    // A key is square, and holds its letter's line with the key's border
-    // around it.
-    wxSize key = letter_size;
+    measures.letter = wxSize();
     for (auto* b : buttons)
-        key.IncTo(b->GetTextExtent(b->GetLabel()) + 2 * key_border);
-    key.x = key.y = std::max(key.x, key.y);
-    const wxSize step(column_step + key.x - letter_size.x,
-                      row_step + key.y - letter_size.y);
-    const int top = std::max(keyboard_y, bottom + spacing);
-    int column = 0;
-    int row = 0;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const wxPoint at(keyboard_x + step.x * column, top + step.y * row);
-        buttons[i]->SetSize(wxRect(at, key));
-        right = std::max(right, at.x + key.x);
-        bottom = std::max(bottom, at.y + key.y);
-        ++column;
-        if (i == row_end_1 || i == row_end_2) {
-            column = 0;
-            ++row;
-        }
-    }
+        measures.letter.IncTo(b->GetTextExtent(b->GetLabel()) + 2 * key_border);
+    measures.picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
+    measures.status = heading->GetTextExtent(won_text);
+    measures.status.IncTo(heading->GetTextExtent(lost_text));
+    for (int left = 1; left < tries_per_round; ++left)
+        measures.status.IncTo(
+            heading->GetTextExtent(wxString::Format(tries_text, left)));
+}
 
-    img->Move(img_pos.x, std::max(img_pos.y, bottom + spacing));
-    const wxSize picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
-    bottom = img->GetPosition().y + picture.y;
-    right = std::max(right, img_pos.x + picture.x);
-
-    heading->Move(heading_pos.x, std::max(heading_pos.y, bottom + spacing));
-    wxSize status = heading->GetTextExtent(won_text);
-    status.IncTo(heading->GetTextExtent(lost_text));
-    for (int tries = 1; tries < tries_per_round; ++tries)
-        status.IncTo(
-            heading->GetTextExtent(wxString::Format(tries_text, tries)));
-    bottom = heading->GetPosition().y + status.y;
-    right = std::max(right, heading_pos.x + status.x);
-
-    return wxSize(right + margin, bottom + margin);
+void Example::Place() {
+    measures.room = GetClientSize();
+    const Places l = LayOut(measures, buttons.size());
+    hang->Move(l.mask);
+    reset_pos = l.reset;
+    if (rbtn != nullptr) rbtn->Move(l.reset);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->SetSize(wxRect(l.keys[i], l.key));
+    img->Move(l.picture);
+    heading->Move(l.status);
+    layout_content = l.content;
+    // The toolkit keeps the least size with the window manager's frame
+    // added, as it knew the frame when told, and the frame is known only
+    // once the window is mapped: the least content area is declared anew
+    // whenever it differs from the one the toolkit now derives.
+    if (GetMinClientSize() != layout_content) SetMinClientSize(layout_content);
 }
 
 void Example::Check(wxCommandEvent& event) {

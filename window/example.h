@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "rules/rules.h"
 
 // Sets up what the window needs of the toolkit before it is built.
@@ -38,9 +39,17 @@ public:
     wxButton* rbtn = nullptr;
 
 private:
-    // Places the widgets for the size of their text; returns the size of
-    // the content area that holds them.
-    wxSize Arrange();
+    // Measures what the layout needs of the widgets at the current text
+    // size, theme and scale.
+    void Measure();
+    // Places the widgets from the last measures and the window's room.
+    void Place();
+    // Measures and places anew once the loop is idle, and sizes the window
+    // to hold it all.
+    void Remeasure();
+    // Sizes the window to this outer size, or more where its content needs
+    // more, and declares the content's size its least.
+    void FitTo(const wxSize& outer);
     // Shows the mask, and names it for a screen reader in its spelled form.
     void ShowMask();
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
@@ -67,9 +76,12 @@ private:
     // The first key still enabled after this one, or null.
     wxToggleButton* NextKey(wxToggleButton* key);
 
-    wxSize content_size;
+    Measures measures;
+    // The least content area that holds the layout.
+    wxSize layout_content;
     // Where Reset shows at a round's end.
     wxPoint reset_pos;
+    bool remeasure_pending = false;
     // The round's state as last told on the widgets.
     wxString told;
 };

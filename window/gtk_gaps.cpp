@@ -252,6 +252,56 @@ void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
     text->SetFont(font);
 }
 
+// The same measure as a label's best size (see PlainLabel), for a text it
+// does not show yet: its font and spacing are its text's attributes.
+wxSize TextSizeAs(wxStaticText* label, const wxString& text) {
+    GtkWidget* widget = label->GetHandle();
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(widget, text.utf8_str());
+    pango_layout_set_attributes(layout,
+                                gtk_label_get_attributes(GTK_LABEL(widget)));
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return wxSize(width + 1, height);
+}
+
+namespace {
+// What is called back, for as long as the window lives.
+using Callback = std::function<void()>;
+
+void CallBack(gpointer callback) { (*static_cast<Callback*>(callback))(); }
+
+void Forget(gpointer callback, GClosure*) {
+    delete static_cast<Callback*>(callback);
+}
+}  // namespace
+
+// GTK restyles every widget when the text size, the font or the theme
+// changes, and only then do the widgets measure at their new size: a
+// label's "style-updated" comes once its new style is in force. (It comes
+// too when the window's focus changes its look; measuring again then finds
+// the same.)
+void OnSizesChanged(wxTopLevelWindow*, wxWindow* styled,
+                    std::function<void()> changed) {
+    g_signal_connect_data(
+        styled->GetHandle(), "style-updated",
+        G_CALLBACK(+[](GtkWidget*, gpointer callback) { CallBack(callback); }),
+        new Callback(std::move(changed)), Forget, GConnectFlags(0));
+}
+
+// The toolkit tells of a new scale only for the window's size; the
+// pictures, drawn for each scale, follow GTK's own notice.
+void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed) {
+    g_signal_connect_data(
+        frame->GetHandle(), "notify::scale-factor",
+        G_CALLBACK(+[](GtkWidget*, GParamSpec*, gpointer callback) {
+            CallBack(callback);
+        }),
+        new Callback(std::move(changed)), Forget, GConnectFlags(0));
+}
+
 // The toolkit realizes a top-level window early, to learn the size of the
 // window manager's frame before it maps the window. GTK then never sends
 // the position that Centre() asked for: the window maps where it was

@@ -8,6 +8,8 @@
 #include <wx/toplevel.h>
 #include <wx/wx.h>
 
+#include <functional>
+
 // Says in one line which display the toolkit tried, when it could open
 // none.
 void SayNoDisplay();
@@ -23,6 +25,15 @@ void StyleLetterKeys();
 void MarkLetterKey(wxWindow* key);
 // Gives a label its font at once, and spaces its characters apart.
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
+// The size of a text as this label draws it, font and spacing included.
+wxSize TextSizeAs(wxStaticText* label, const wxString& text);
+// Calls `changed` whenever the desktop changes a size: the text size (dots
+// per inch, text scale), the default font or the theme, as GTK restyles
+// `styled`.
+void OnSizesChanged(wxTopLevelWindow* frame, wxWindow* styled,
+                    std::function<void()> changed);
+// Calls `changed` whenever the screen's scale changes under the window.
+void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
 // Sizes a window whose title bar GTK draws itself to its outer size, or to
