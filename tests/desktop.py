@@ -409,6 +409,7 @@ class Desktop:
         proc = spawn(["xsettingsd", "-c", conf], env=self.env,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(proc)
+        self.xsettings = (proc, conf)
         x = ctypes.CDLL(ctypes.util.find_library("X11"))
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XInternAtom.restype = ctypes.c_ulong
@@ -427,6 +428,14 @@ class Desktop:
             wait_for("the settings daemon", owned)
         finally:
             x.XCloseDisplay(d)
+
+    def change_xsettings(self, lines):
+        """Changes the settings while programs run, as a desktop does: the
+        daemon reads its file again on SIGHUP and tells every program."""
+        proc, conf = self.xsettings
+        with open(conf, "w") as f:
+            f.write("".join(line + "\n" for line in lines))
+        proc.send_signal(signal.SIGHUP)
 
     def start_orca(self):
         """Debian's screen reader on this desktop, speaking to a speech

@@ -109,7 +109,9 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     SetIconOnceDrawn(this, HANGMAN_APP_ID);
     // The desktop may change the text size, the theme or the screen's
     // scale at any time; the room the window gives changes with its size.
-    OnSizesChanged(this, hang, [this] { Remeasure(); });
+    const std::vector<wxWindow*> measured = {hang, heading, buttons.back()};
+    for (wxWindow* widget : measured)
+        OnSizesChanged(widget, [this] { Remeasure(); });
     OnScaleChanged(this, [this] {
         ShowStage(stage_count - tries);
         Remeasure();
@@ -164,6 +166,11 @@ void Example::Remeasure() {
 }
 
 void Example::Measure() {
+    // The labels hold their text at its new size too.
+    for (wxStaticText* text : {hang, heading}) {
+        text->InvalidateBestSize();
+        text->SetSize(text->GetBestSize());
+    }
     // The mask at its widest: every word's, hidden and revealed.
     measures.mask = wxSize();
     for (const auto& each : words) {

@@ -267,6 +267,22 @@ wxSize TextSizeAs(wxStaticText* label, const wxString& text) {
     return wxSize(width + 1, height);
 }
 
+// The toolkit measures a button's text in the font it read from GTK when
+// it first needed one, and keeps that font when the desktop's text size
+// changes. The label GTK draws on the button is measured as drawn.
+wxSize TextSizeOn(wxWindow* button) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(button->GetHandle()));
+    if (child == nullptr || !GTK_IS_LABEL(child))
+        return button->GetTextExtent(button->GetLabel());
+    PangoLayout* layout = gtk_widget_create_pango_layout(
+        child, gtk_label_get_text(GTK_LABEL(child)));
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return wxSize(width, height);
+}
+
 namespace {
 // What is called back, for as long as the window lives.
 using Callback = std::function<void()>;
@@ -280,15 +296,21 @@ void Forget(gpointer callback, GClosure*) {
 
 // GTK restyles every widget when the text size, the font or the theme
 // changes, and only then do the widgets measure at their new size: a
-// label's "style-updated" comes once its new style is in force. (It comes
-// too when the window's focus changes its look; measuring again then finds
-// the same.)
-void OnSizesChanged(wxTopLevelWindow*, wxWindow* styled,
-                    std::function<void()> changed) {
-    g_signal_connect_data(
-        styled->GetHandle(), "style-updated",
-        G_CALLBACK(+[](GtkWidget*, gpointer callback) { CallBack(callback); }),
-        new Callback(std::move(changed)), Forget, GConnectFlags(0));
+// widget's "style-updated" comes once its new style is in force. Widgets
+// are restyled as GTK comes to them, a button's label after the button, so
+// each one measured says so. (It comes too when a widget's state changes
+// its look; measuring again then finds the same.)
+void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
+    GtkWidget* widget = styled->GetHandle();
+    std::vector<GtkWidget*> told = {widget};
+    if (GTK_IS_BIN(widget) && gtk_bin_get_child(GTK_BIN(widget)) != nullptr)
+        told.push_back(gtk_bin_get_child(GTK_BIN(widget)));
+    for (GtkWidget* each : told)
+        g_signal_connect_data(each, "style-updated",
+                              G_CALLBACK(+[](GtkWidget*, gpointer callback) {
+                                  CallBack(callback);
+                              }),
+                              new Callback(changed), Forget, GConnectFlags(0));
 }
 
 // The toolkit tells of a new scale only for the window's size; the

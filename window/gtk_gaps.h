@@ -27,11 +27,12 @@ void MarkLetterKey(wxWindow* key);
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
 // The size of a text as this label draws it, font and spacing included.
 wxSize TextSizeAs(wxStaticText* label, const wxString& text);
+// The size of a button's text as GTK draws it there.
+wxSize TextSizeOn(wxWindow* button);
 // Calls `changed` whenever the desktop changes a size: the text size (dots
 // per inch, text scale), the default font or the theme, as GTK restyles
-// `styled`.
-void OnSizesChanged(wxTopLevelWindow* frame, wxWindow* styled,
-                    std::function<void()> changed);
+// `styled` or the text on it.
+void OnSizesChanged(wxWindow* styled, std::function<void()> changed);
 // Calls `changed` whenever the screen's scale changes under the window.
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 // Maps a top-level window where the toolkit placed it, not top-left.
