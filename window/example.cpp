@@ -63,6 +63,7 @@ void PrepareToolkit() {
     SayWhenDisplayLost();
     StartFontSystem();
     StyleLetterKeys();
+    FollowDarkStyle();
     SetProgramName(HANGMAN_APP_ID);
     // Building the window loads the first picture, so PNG support is
     // registered before it. The pictures are decoded from the bytes read
@@ -157,11 +158,12 @@ void Example::Remeasure() {
         Measure();
         if (measures == before) return;
         Place();
-        // The window takes the size that a start at this text size gives,
-        // unless the player has maximized it.
+        // The window takes the size and the place that a start at this
+        // text size gives, unless the player has maximized it.
         if (IsMaximized() || IsFullScreen()) return;
         FitTo(window_size);
         FitUnderTitleBar(this, window_size, layout_content);
+        Centre();
     });
 }
 

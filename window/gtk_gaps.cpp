@@ -201,6 +201,101 @@ void SayWhenDisplayLost() {
 // theme loads, instead of in the middle of building the window.
 void StartFontSystem() { pango_cairo_font_map_get_default(); }
 
+namespace {
+// The desktop's preferred style: 1 dark, 2 light, 0 none, as the settings
+// portal says it (org.freedesktop.appearance color-scheme).
+enum ColourScheme : guint32 { no_preference = 0, prefer_dark = 1 };
+
+void PreferDark(bool dark) {
+    g_object_set(gtk_settings_get_default(),
+                 "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
+                 nullptr);
+}
+
+// The portal's answer wraps the value in variants, once or twice as the
+// portal's version has it.
+guint32 SchemeIn(GVariant* value) {
+    while (value != nullptr &&
+           g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+        GVariant* inner = g_variant_get_variant(value);
+        g_variant_unref(value);
+        value = inner;
+    }
+    guint32 scheme = no_preference;
+    if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+        scheme = g_variant_get_uint32(value);
+    if (value != nullptr) g_variant_unref(value);
+    return scheme;
+}
+
+// Asks the portal; false where none answers.
+bool AskPortal(GDBusConnection* bus, guint32& scheme) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.portal.Desktop",
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+        "Read",
+        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+        nullptr);
+    if (reply == nullptr) return false;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    scheme = SchemeIn(value);
+    return true;
+}
+}  // namespace
+
+// GTK 3 follows the desktop's theme by name alone, not its style switch.
+// The switch is read where desktops keep it, the settings portal, or
+// GNOME's own setting where no portal answers, at start and whenever it
+// changes. A theme the player names (GTK_THEME) is left as it is.
+void FollowDarkStyle() {
+    if (Env("GTK_THEME") != nullptr) return;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    guint32 scheme = no_preference;
+    if (bus != nullptr && AskPortal(bus, scheme)) {
+        PreferDark(scheme == prefer_dark);
+        g_dbus_connection_signal_subscribe(
+            bus, "org.freedesktop.portal.Desktop",
+            "org.freedesktop.portal.Settings", "SettingChanged",
+            "/org/freedesktop/portal/desktop", "org.freedesktop.appearance",
+            G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*,
+               const gchar*, GVariant* parameters, gpointer) {
+                const gchar* key = nullptr;
+                GVariant* value = nullptr;
+                g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
+                if (key != nullptr && strcmp(key, "color-scheme") == 0)
+                    PreferDark(SchemeIn(value) == prefer_dark);
+                else if (value != nullptr)
+                    g_variant_unref(value);
+            },
+            nullptr, nullptr);
+        return;  // the bus lives as long as the game
+    }
+    if (bus != nullptr) g_object_unref(bus);
+    const char* const schema_id = "org.gnome.desktop.interface";
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, schema_id, TRUE)
+               : nullptr;
+    if (schema == nullptr) return;
+    const bool has_key = g_settings_schema_has_key(schema, "color-scheme");
+    g_settings_schema_unref(schema);
+    if (!has_key) return;
+    // The settings object lives as long as the game, to hear changes.
+    GSettings* settings = g_settings_new(schema_id);
+    const auto follow = [](GSettings* settings, const gchar*, gpointer) {
+        gchar* scheme = g_settings_get_string(settings, "color-scheme");
+        PreferDark(strcmp(scheme, "prefer-dark") == 0);
+        g_free(scheme);
+    };
+    follow(settings, nullptr, nullptr);
+    g_signal_connect(settings, "changed::color-scheme", G_CALLBACK(+follow),
+                     nullptr);
+}
+
 // A desktop matches a window to its launcher by its app id on Wayland, the
 // desktop entry's id, and on X by its class, which the entry names
 // (StartupWMClass). GTK takes both from the program's name.

@@ -17,6 +17,9 @@ void SayNoDisplay();
 void SayWhenDisplayLost();
 // Starts the font system's one-time set-up early, on a thread of its own.
 void StartFontSystem();
+// Follows the desktop's dark style switch, at start and while the game
+// runs.
+void FollowDarkStyle();
 // Names the program to the desktop, which matches it to its launcher by it.
 void SetProgramName(const char* app_id);
 // One style rule that lets a key as small as a letter key show its label.
