@@ -138,14 +138,16 @@ class Desktop:
     a weston compositor nested in an X server, the game talking Wayland to
     it, with real input reaching it through that X server."""
 
-    def __init__(self, kind="x", scale=1):
+    def __init__(self, kind="x", scale=1, size=SCREEN):
         check(kind in KINDS, "no desktop %r" % kind)
         self.kind = kind
         # Device pixels to each of the programs' own: 2 for a HiDPI screen,
         # GDK_SCALE on X, the compositor's output scale on Wayland. The
         # screen is as large in the programs' own pixels at any scale.
         self.scale = scale
-        self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
+        # The screen's size in the programs' own pixels.
+        self.size = size
+        self.screen = (size[0] * scale, size[1] * scale)
         self.procs = []
         self.xvfb = None
         self.compositor = None
@@ -215,8 +217,8 @@ class Desktop:
                     "close-animation=none\nfocus-animation=none\n")
         weston = spawn(
             ["weston", "--backend=x11-backend.so", "--socket=" + socket,
-             "--config=" + config, "--use-pixman", "--debug", "--width=%d" % SCREEN[0],
-             "--height=%d" % SCREEN[1], "--scale=%d" % self.scale],
+             "--config=" + config, "--use-pixman", "--debug", "--width=%d" % self.size[0],
+             "--height=%d" % self.size[1], "--scale=%d" % self.scale],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(weston)
         self.compositor = weston
@@ -436,6 +438,14 @@ class Desktop:
         with open(conf, "w") as f:
             f.write("".join(line + "\n" for line in lines))
         proc.send_signal(signal.SIGHUP)
+
+    def gsettings(self, key, value):
+        """Sets a desktop setting in GSettings (org.gnome.desktop.interface),
+        as GNOME's settings do, in the desktop's own settings database."""
+        env = dict(self.env)
+        env.pop("DISPLAY", None)
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.interface",
+                        key, value], env=env, check=True)
 
     def start_orca(self):
         """Debian's screen reader on this desktop, speaking to a speech

@@ -18,6 +18,7 @@ import re
 import shutil
 import signal
 import sys
+import time
 import tempfile
 
 from PIL import Image
@@ -68,10 +69,17 @@ class Game:
         self.window = desk.window("Hangman", self.proc.pid)
         self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window),
                                  desk.scale)
+        # Whether the window may change its size or place under the test.
+        self.follow = False
         self.view = self.tree.read()
         self.shot_count = 0
 
     def read(self):
+        if self.follow and self.desk.kind == "wayland":
+            # A window that the game resizes is read anew where weston
+            # shows it.
+            self.window = self.desk.window("Hangman", self.proc.pid)
+            self.tree.origin = self.desk.origin(self.window)
         self.view = self.tree.read()
         return self.view
 
@@ -456,6 +464,209 @@ def scenario_sizes(desk, args):
     win(g, set(), "won round")
     g.expect_laid_out("won round")
     g.expect_status_shown("won round")
+
+
+class Desktop_settings:
+    """The desktop's text size, screen scale and style, changed while the
+    game runs: on X through the settings daemon, as GNOME's settings do on
+    X; on Wayland through GSettings, which GTK reads there."""
+
+    DPI = 96 * 1024
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.text = 1.0
+        self.scale = 1
+        if desk.kind != "wayland":
+            desk.start_xsettings(self._lines())
+
+    def _lines(self):
+        return ["Xft/DPI %d" % (self.DPI * self.text * self.scale),
+                "Gdk/UnscaledDPI %d" % (self.DPI * self.text),
+                "Gdk/WindowScalingFactor %d" % self.scale]
+
+    def set(self, text=None, scale=None):
+        self.text = text or self.text
+        self.scale = scale or self.scale
+        if self.desk.kind != "wayland":
+            self.desk.change_xsettings(self._lines())
+        else:
+            self.desk.gsettings("text-scaling-factor", str(self.text))
+
+
+def scenario_live(desk, args):
+    """The desktop changed while a round is played, mid-round and at its
+    end: the text size, the screen's scale (on X), the dark style, and under
+    a window manager the window's size. After each change, at once, every
+    widget whole inside the window, none overlapping, no label cutting its
+    text; back at the default, every widget and the window where a start
+    puts them."""
+    # The screen is large enough for the window at scale 2, which the game
+    # takes from the desktop's settings, not from GDK_SCALE.
+    desk.app_env.pop("GDK_SCALE", None)
+    live = Desktop_settings(desk)
+    desk.gsettings("color-scheme", "default")
+    desk.scale = 1
+    g = open_checked(desk, args)
+    g.follow = True
+    if desk.kind == "wayland":
+        # Only the compositor places a window there, and one that grows
+        # grows where it stands: the player drags it to the top left first,
+        # by its title bar.
+        x, y, w, h = desk.outer(g.window)
+        start = (x + w // 3, y + 12)
+        end = (desk.output[0] + w // 3 + 8, desk.output[1] + 40)
+        desk.run(["xdotool", "mousemove", "--sync", str(start[0]),
+                  str(start[1]), "mousedown", "1"])
+        for step in range(1, 11):
+            desk.run(["xdotool", "mousemove", "--sync",
+                      str(start[0] + (end[0] - start[0]) * step // 10),
+                      str(start[1] + (end[1] - start[1]) * step // 10)])
+            time.sleep(0.02)
+        desk.run(["xdotool", "mouseup", "1"])
+        desktop.wait_for("the window dragged to the top left", lambda: g.read()
+                         and desk.outer(g.window)[1] < desk.output[1] + 60)
+        desk.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in desk.park])
+
+    def settled(at):
+        """Once the theme's transitions have run: two readings of the
+        widgets a moment apart agree."""
+        last = []
+
+        def same():
+            rects = [(w.name, w.rect) for w in g.read().all]
+            was, last[:] = list(last), rects
+            return rects == was
+        desktop.wait_for("%s: the layout to settle" % at, same)
+
+    def grown(text, at):
+        g.fixed = False
+        before, was = g.read() and g.mask_label().rect[3], live.text
+        live.set(text=text)
+        if text != was:
+            desktop.wait_for("%s: the mask's new size" % at,
+                             lambda: g.read() and g.mask_label().rect[3] != before)
+        settled(at)
+        g.fixed = text == 1.0
+        if g.fixed:
+            desktop.holds("%s: the window as at start" % at,
+                          lambda: expect_window(g.read() and g, at))
+            expect_places(g, at)
+        desktop.holds("%s: laid out" % at, lambda: g.expect_laid_out(at))
+        if not g.fixed:
+            x, y, w, h = desk.outer(g.window)
+            check(w >= 600 and h >= 480, "%s: the window shrank to %dx%d"
+                  % (at, w, h))
+        if (g.heading or "").strip():
+            g.expect_status_shown(at)
+
+    word = g.word
+    misses = [c for c in ALPHA if c not in word]
+    g.click_letter(misses[0])
+    for text in (1.25, 2.0):
+        grown(text, "mid-round, text %s" % text)
+    # A guess at the larger size fits its status line too.
+    g.click_letter(misses[1])
+    g.expect_stage(3, "a miss at text 2")
+    grown(2.0, "a miss at text 2")
+    grown(1.0, "mid-round, text back to 1")
+
+    if desk.kind != "wayland":
+        # The screen's scale: the picture drawn for it, at once.
+        live.set(scale=2)
+        desk.scale = g.tree.scale = 2
+
+        def doubled():
+            g.read()
+            x, y, w, h = desk.outer(g.window)
+            check(w >= 2 * 600 - 4 and h >= 2 * 480 - 30,
+                  "scale 2: the window is %dx%d" % (w, h))
+            g.expect_whole("scale 2")
+        desktop.holds("at scale 2: the window doubled", doubled)
+        g.read()
+        g.expect_stage(3, "scale 2")
+        g.expect_laid_out("scale 2")
+        live.set(scale=1)
+        desk.scale = g.tree.scale = 1
+        desktop.holds("back at scale 1",
+                      lambda: expect_window(g.read() and g, "scale 1"))
+        g.read()
+        g.expect_stage(3, "back at scale 1")
+        expect_places(g, "back at scale 1")
+
+    # The dark style, on and off.
+    for style, dark in (("prefer-dark", True), ("default", False)):
+        desk.gsettings("color-scheme", style)
+
+        def styled():
+            lum = screen.luminance(g.background(g.screenshot("style")))
+            check((lum < 0.1) if dark else (lum > 0.5),
+                  "%s: the window's luminance is %.2f" % (style, lum))
+        desktop.holds("the %s style" % style, styled)
+        g.expect_laid_out(style)
+
+    # At the round's end.
+    for letter in misses[2:6]:
+        g.click_letter(letter)
+    g.expect_round_end("   Game Over!", "lost round")
+    grown(2.0, "lost round, text 2")
+    grown(1.0, "lost round, text back to 1")
+
+    if desk.kind == "openbox":
+        expect_window_sizes(g)
+
+
+def expect_places(g, at):
+    """Every widget where a start at the default text size puts it."""
+    v = g.read()
+    for i, letter in enumerate(ALPHA):
+        b = v.letter(letter)
+        check(v.at(b) == keyboard_position(i) and b.rect[2:] == (30, 30),
+              "%s: button %s at %s size %s" % (at, letter, v.at(b), b.rect[2:]))
+    check(v.at(g.mask_label()) == MASK_POS, "%s: mask at %s" % (at, v.at(g.mask_label())))
+    check(v.at(v.icons[0]) == IMG_POS, "%s: picture at %s" % (at, v.at(v.icons[0])))
+    check(v.at(g.heading_label()) == HEADING_POS,
+          "%s: status at %s" % (at, v.at(g.heading_label())))
+
+
+def expect_window_sizes(g):
+    """Under a window manager: the window declares the least size that
+    holds its content, the manager keeps it there when the player shrinks
+    it, a maximized window has the layout in its middle, and restored it
+    is as at start."""
+    desk = g.desk
+    g.fixed = False
+    hints = desk.run(["xprop", "-id", str(g.window), "WM_NORMAL_HINTS"])
+    least = re.search(r"minimum size: (\d+) by (\d+)", hints)
+    check(least, "no least size declared: %s" % hints)
+    v = g.read()
+    px, py = v.panel.rect[:2]
+    right = max(w.rect[0] + w.rect[2] for w in v.all if w.showing) - px
+    bottom = max(w.rect[1] + w.rect[3] for w in v.all if w.showing) - py
+    check(int(least.group(1)) >= right and int(least.group(2)) >= bottom,
+          "the least size %sx%s does not hold the content (%dx%d)"
+          % (least.group(1), least.group(2), right, bottom))
+    desk.run(["xdotool", "windowsize", str(g.window), "100", "100"])
+    time.sleep(0.5)
+    g.read()
+    desktop.holds("shrunk as far as it goes",
+                  lambda: g.expect_laid_out("shrunk"))
+    desk.run(["wmctrl", "-i", "-r", str(g.window), "-b",
+              "add,maximized_vert,maximized_horz"])
+
+    def centred():
+        v = g.read()
+        x, y, w, h = v.panel.rect
+        check(w > 900, "not maximized: the content area is %dx%d" % (w, h))
+        mask = g.mask_label()
+        want = (x + (w - 600) // 2 + MASK_POS[0], y + (h - 480) // 2 + MASK_POS[1])
+        check(abs(mask.rect[0] - want[0]) <= 1 and abs(mask.rect[1] - want[1]) <= 1,
+              "maximized: the mask at %s, not %s" % (mask.rect[:2], want))
+    desktop.holds("maximized, the layout centred", centred)
+    g.expect_laid_out("maximized")
+    desk.run(["wmctrl", "-i", "-r", str(g.window), "-b",
+              "remove,maximized_vert,maximized_horz"])
+    desk.run(["xdotool", "windowsize", str(g.window), "600", "480"])
 
 
 def face_and_letter(shot, rect):
@@ -1025,7 +1236,7 @@ def main():
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
-                            "orca"])
+                            "orca", "live"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)
@@ -1036,6 +1247,8 @@ def main():
                    help="a desktop setting (name value) for sizes, on X")
     p.add_argument("--scale", type=int, default=1,
                    help="device pixels to each of the game's (HiDPI)")
+    p.add_argument("--screen", default="%dx%d" % desktop.SCREEN,
+                   help="the screen's size, WIDTHxHEIGHT")
     args = p.parse_args()
     args.binary = os.path.abspath(args.binary)
     args.pictures = os.path.abspath(args.pictures)
@@ -1044,7 +1257,8 @@ def main():
     # A stop by ctest's timeout still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        with desktop.Desktop(args.desktop, args.scale) as desk:
+        size = tuple(int(n) for n in args.screen.split("x"))
+        with desktop.Desktop(args.desktop, args.scale, size) as desk:
             globals()["scenario_" + args.scenario](desk, args)
     except desktop.Failure as e:
         print("FAILED on %s:" % args.desktop, e, file=sys.stderr)

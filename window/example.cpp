@@ -115,6 +115,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         OnSizesChanged(widget, [this] { Remeasure(); });
     OnScaleChanged(this, [this] {
         ShowStage(stage_count - tries);
+        refit = true;
         Remeasure();
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -156,13 +157,23 @@ void Example::Remeasure() {
         remeasure_pending = false;
         const Measures before = measures;
         Measure();
-        if (measures == before) return;
+        if (measures == before && !refit) return;
+        refit = false;
         Place();
         // The window takes the size and the place that a start at this
-        // text size gives, unless the player has maximized it.
+        // text size gives, unless the player has maximized it. While the
+        // theme's transitions restyle the keys frame by frame, this comes
+        // once a frame: the window is asked for a size only where it
+        // changes, once.
         if (IsMaximized() || IsFullScreen()) return;
-        FitTo(window_size);
-        FitUnderTitleBar(this, window_size, layout_content);
+        if (HasTitleBarOfItsOwn(this)) {
+            FitTo(window_size);
+            FitUnderTitleBar(this, window_size, layout_content);
+            return;
+        }
+        wxSize client = window_size - (GetSize() - GetClientSize());
+        client.IncTo(layout_content);
+        if (client != GetClientSize()) SetClientSize(client);
         Centre();
     });
 }

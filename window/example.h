@@ -82,6 +82,9 @@ private:
     // Where Reset shows at a round's end.
     wxPoint reset_pos;
     bool remeasure_pending = false;
+    // Whether the window is sized anew when next measured, whatever the
+    // measures: a new scale sizes it as a start at that scale would.
+    bool refit = false;
     // The round's state as last told on the widgets.
     wxString told;
 };

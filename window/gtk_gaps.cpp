@@ -438,8 +438,8 @@ void KeepPosition(wxTopLevelWindow* frame) {
 // for 600 x 480), and the status line falls below its bottom edge. Sized
 // from the title bar's own height, the window shows at the outer size,
 // title bar included.
-void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
-                      const wxSize& content) {
+namespace {
+GtkWidget* TitleBar(wxTopLevelWindow* frame) {
     GtkWidget* bar = nullptr;
     gtk_container_forall(
         GTK_CONTAINER(frame->GetHandle()),
@@ -450,6 +450,17 @@ void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
                 *static_cast<GtkWidget**>(found) = child;
         },
         &bar);
+    return bar;
+}
+}  // namespace
+
+bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame) {
+    return TitleBar(frame) != nullptr;
+}
+
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
+                      const wxSize& content) {
+    GtkWidget* bar = TitleBar(frame);
     if (bar == nullptr) return;
     // GTK gives the title bar its natural height for the window's width.
     int height = 0;

@@ -40,6 +40,8 @@ void OnSizesChanged(wxWindow* styled, std::function<void()> changed);
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
+// Whether GTK draws the window's title bar itself, as on Wayland.
+bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame);
 // Sizes a window whose title bar GTK draws itself to its outer size, or to
 // more where its content needs more.
 void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
