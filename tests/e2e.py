@@ -610,7 +610,19 @@ def scenario_live(desk, args):
         g.click_letter(letter)
     g.expect_round_end("   Game Over!", "lost round")
     grown(2.0, "lost round, text 2")
-    grown(1.0, "lost round, text back to 1")
+    # A new round and a won one at the larger size, the word drawn anew
+    # each time: each state laid out whole.
+    g.click_reset()
+    settled("a new round at text 2")
+    g.expect_laid_out("a new round at text 2")
+    word = g.word
+    for letter in sorted(set(word[1:-1])):
+        g.click_letter(letter)
+    g.expect_round_end("You have won!", "won round at text 2")
+    settled("won round at text 2")
+    g.expect_laid_out("won round at text 2")
+    g.expect_status_shown("won round at text 2")
+    grown(1.0, "won round, text back to 1")
 
     if desk.kind == "openbox":
         expect_window_sizes(g)
