@@ -576,6 +576,18 @@ std::string Chunk(const std::string& type, const std::string& data) {
     return BigEndian(data.size()) + body + BigEndian(crc);
 }
 
+// Picture data as a PNG's IDAT chunk holds it.
+std::string Deflated(const std::string& data) {
+    std::string packed(compressBound(data.size()), '\0');
+    uLongf size = packed.size();
+    const int status =
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &size,
+                 reinterpret_cast<const Bytef*>(data.data()), data.size());
+    EXPECT_EQ(status, Z_OK);
+    packed.resize(size);
+    return packed;
+}
+
 // A PNG signature and header declaring an RGBA picture of this size, and
 // no picture data.
 std::string PngHeader(std::uint32_t width, std::uint32_t height,
@@ -747,13 +759,7 @@ TEST_P(ValidPictures, Show) {
     // in a palette, the last entry, which is white too).
     std::string line(1, '\0');
     line += std::string((bits + 7) / 8, '\xff');
-    std::string packed(compressBound(line.size()), '\0');
-    uLongf size = packed.size();
-    ASSERT_EQ(
-        compress(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                 reinterpret_cast<const Bytef*>(line.data()), line.size()),
-        Z_OK);
-    packed.resize(size);
+    const std::string packed = Deflated(line);
     std::string png =
         std::string("\x89PNG\r\n\x1a\n", 8) +
         Chunk("IHDR", BigEndian(1) + BigEndian(1) + char(kind.depth) +
@@ -798,13 +804,7 @@ TEST_F(Window, InterlacedPictureShows) {
         blue("\x00\x00\xff\xff", 4), white("\xff\xff\xff\xff", 4);
     const std::string none(1, '\0');  // each line's filter: none
     const std::string passes = none + red + none + green + none + blue + white;
-    std::string packed(compressBound(passes.size()), '\0');
-    uLongf size = packed.size();
-    ASSERT_EQ(
-        compress(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                 reinterpret_cast<const Bytef*>(passes.data()), passes.size()),
-        Z_OK);
-    packed.resize(size);
+    const std::string packed = Deflated(passes);
     Write("2head_small.png",
           PngHeader(2, 2, true) + Chunk("IDAT", packed) + Chunk("IEND", ""));
 
