@@ -206,10 +206,17 @@ namespace {
 // portal says it (org.freedesktop.appearance color-scheme).
 enum ColourScheme : guint32 { no_preference = 0, prefer_dark = 1 };
 
+// GTK loads its theme anew whenever the setting is set, to the same value
+// too: set at every start, following the style cost 16.6 ms to the mapped
+// window (30 pairs, middle half 11.2 to 19.1 ms), set only where it
+// changes 1.9 ms (-1.4 to +8.9 ms).
 void PreferDark(bool dark) {
-    g_object_set(gtk_settings_get_default(),
-                 "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
-                 nullptr);
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean now = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &now, nullptr);
+    if ((now != FALSE) != dark)
+        g_object_set(settings, "gtk-application-prefer-dark-theme",
+                     dark ? TRUE : FALSE, nullptr);
 }
 
 // The portal's answer wraps the value in variants, once or twice as the
