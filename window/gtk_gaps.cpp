@@ -415,8 +415,9 @@ void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
                               new Callback(changed), Forget, GConnectFlags(0));
 }
 
-// The toolkit tells of a new scale only for the window's size; the
-// pictures, drawn for each scale, follow GTK's own notice.
+// The toolkit sends no event of its own for a new scale on GTK (no
+// wxEVT_DPI_CHANGED, seen with 3.2.2), nor for a new text size; it sends
+// wxEVT_SYS_COLOUR_CHANGED for a new theme only. GTK's own notices serve.
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed) {
     g_signal_connect_data(
         frame->GetHandle(), "notify::scale-factor",
