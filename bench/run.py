@@ -24,13 +24,13 @@ import desktop  # noqa: E402
 Start = collections.namedtuple("Start", "seconds dirty clean pss cpu")
 
 
-def measure(desk, build, title, program, cwd, prefix=()):
+def measure(desk, build, title, program, cwd, prefix=(), env=None):
     """Seconds to the mapped window, private dirty, private clean and Pss
     KiB, processor seconds; `prefix` is a command the program is started
-    under."""
+    under, `env` what it has in its environment besides the desktop's."""
     out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
                           *prefix, program], cwd=cwd,
-                         env=dict(desk.env, NO_AT_BRIDGE="1"),
+                         env=dict(desk.env, NO_AT_BRIDGE="1", **(env or {})),
                          check=True, capture_output=True, text=True).stdout
     seconds, cpu, dirty, clean, pss = out.split()
     return Start(float(seconds), int(dirty), int(clean), int(pss), float(cpu))
@@ -74,6 +74,17 @@ def main():
             rows.append((g, m))
             gtk_rows.append((g, d))
             loads.append((load(toolkit_load), load(gtk_load)))
+        # The same at a larger text size and on a HiDPI screen, the game
+        # and the GTK window in turn.
+        scaled = {}
+        for name, env in (("text scale 2", {"GDK_DPI_SCALE": "2"}),
+                          ("screen scale 2", {"GDK_SCALE": "2"})):
+            measure(desk, build, "Hangman", game, pictures, env=env)
+            measure(desk, build, "GTK window", direct, pictures, env=env)
+            scaled[name] = [
+                (measure(desk, build, "Hangman", game, pictures, env=env),
+                 measure(desk, build, "GTK window", direct, pictures, env=env))
+                for _ in range(pairs)]
         clicks = subprocess.run(
             [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
@@ -127,6 +138,13 @@ def main():
     line("  middle half of the pairs", "%+.1f to %+.1f ms" % (l1, l3), "", True)
     line("game - GTK window, less that load", "%+.1f ms" % rest_diff, "", True)
     line("  middle half of the rounds", "%+.1f to %+.1f ms" % (r1, r3), "", True)
+    for name, runs in scaled.items():
+        r, s1, s3 = spread([g.seconds / d.seconds for g, d in runs])
+        line("at %s, game / GTK window" % name, "%.3f (%.3f to %.3f)" % (r, s1, s3),
+             "", True)
+        line("  medians, game / GTK window", "%.3f / %.3f s" % (
+            statistics.median(g.seconds for g, _ in runs),
+            statistics.median(d.seconds for _, d in runs)), "", True)
     line("written memory, game once mapped", "%.1f MiB" % (game_mem / 1024),
          "<= %.1f MiB" % ((min_mem + 1024) / 1024), game_mem <= min_mem + 1024)
     line("written memory, minimal frame", "%.1f MiB" % (min_mem / 1024), "", True)
