@@ -9,9 +9,6 @@
 
 namespace {
 
-// The keys are made at their size at the default text size; the layout
-// sizes them for the text.
-const wxSize letter_size(30, 30);
 // A key's border, around its letter.
 const wxSize key_border(2, 2);
 const int font_points = 26;
@@ -202,13 +199,13 @@ void Example::Measure() {
     }
     measures.letter = wxSize();
     for (auto* b : buttons)
-        measures.letter.IncTo(b->GetTextExtent(b->GetLabel()) + 2 * key_border);
+        measures.letter.IncTo(TextSizeOn(b) + 2 * key_border);
     measures.picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
-    measures.status = heading->GetTextExtent(won_text);
-    measures.status.IncTo(heading->GetTextExtent(lost_text));
+    measures.status = TextSizeAs(heading, won_text);
+    measures.status.IncTo(TextSizeAs(heading, lost_text));
     for (int left = 1; left < tries_per_round; ++left)
         measures.status.IncTo(
-            heading->GetTextExtent(wxString::Format(tries_text, left)));
+            TextSizeAs(heading, wxString::Format(tries_text, left)));
 }
 
 void Example::Place() {

@@ -48,7 +48,7 @@ private:
     // to hold it all.
     void Remeasure();
     // Sizes the window to this outer size, or more where its content needs
-    // more, and declares the content's size its least.
+    // more.
     void FitTo(const wxSize& outer);
     // Shows the mask, and names it for a screen reader in its spelled form.
     void ShowMask();
@@ -63,9 +63,9 @@ private:
     void EndRound(const wxString& state);
     // Tells a screen reader the round's state, as an announcement where it
     // hears them, else on the widgets: first on `focus`, where that is not
-    // null, which then
-    // takes the keyboard focus, and when idle on every other open key and
-    // on Reset, so that whichever has the focus carries it.
+    // null, which then takes the keyboard focus, and when idle on every
+    // other open key and on Reset, so that whichever has the focus carries
+    // it.
     void Tell(const wxString& state, wxWindow* focus);
     // Gives the last state told to every open key and to Reset.
     void TellTheOthers();

@@ -15,7 +15,6 @@ const wxPoint img_pos(220, 250);
 const wxPoint heading_pos(200, 390);
 const wxPoint hang_pos(220, 10);
 const wxPoint rbtn_pos(250, 75);
-const wxSize letter_size(30, 30);
 const int keyboard_x = 80;
 const int keyboard_y = 120;
 const int column_step = 40;

@@ -11,6 +11,8 @@
 // At the default text size the widgets stand at their places in a window of
 // this size.
 inline const wxSize window_size(600, 480);
+// A letter key's size at the default text size; larger text makes it larger.
+inline const wxSize letter_size(30, 30);
 
 // What the widgets measure at the current text size and theme.
 struct Measures {
