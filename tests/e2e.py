@@ -466,7 +466,7 @@ def scenario_sizes(desk, args):
     g.expect_status_shown("won round")
 
 
-class Desktop_settings:
+class DesktopSettings:
     """The desktop's text size, screen scale and style, changed while the
     game runs: on X through the settings daemon, as GNOME's settings do on
     X; on Wayland through GSettings, which GTK reads there."""
@@ -504,7 +504,7 @@ def scenario_live(desk, args):
     # The screen is large enough for the window at scale 2, which the game
     # takes from the desktop's settings, not from GDK_SCALE.
     desk.app_env.pop("GDK_SCALE", None)
-    live = Desktop_settings(desk)
+    live = DesktopSettings(desk)
     desk.gsettings("color-scheme", "default")
     desk.scale = 1
     g = open_checked(desk, args)
@@ -539,18 +539,26 @@ def scenario_live(desk, args):
             return rects == was
         desktop.wait_for("%s: the layout to settle" % at, same)
 
+    def mask_height():
+        g.read()
+        return g.mask_label().rect[3]
+
+    def as_at_start(at):
+        g.read()
+        expect_window(g, at)
+
     def grown(text, at):
         g.fixed = False
-        before, was = g.read() and g.mask_label().rect[3], live.text
+        before, was = mask_height(), live.text
         live.set(text=text)
         if text != was:
             desktop.wait_for("%s: the mask's new size" % at,
-                             lambda: g.read() and g.mask_label().rect[3] != before)
+                             lambda: mask_height() != before)
         settled(at)
         g.fixed = text == 1.0
         if g.fixed:
             desktop.holds("%s: the window as at start" % at,
-                          lambda: expect_window(g.read() and g, at))
+                          lambda: as_at_start(at))
             expect_places(g, at)
         desktop.holds("%s: laid out" % at, lambda: g.expect_laid_out(at))
         if not g.fixed:
@@ -588,8 +596,7 @@ def scenario_live(desk, args):
         g.expect_laid_out("scale 2")
         live.set(scale=1)
         desk.scale = g.tree.scale = 1
-        desktop.holds("back at scale 1",
-                      lambda: expect_window(g.read() and g, "scale 1"))
+        desktop.holds("back at scale 1", lambda: as_at_start("scale 1"))
         g.read()
         g.expect_stage(3, "back at scale 1")
         expect_places(g, "back at scale 1")
@@ -644,8 +651,8 @@ def expect_places(g, at):
 def expect_window_sizes(g):
     """Under a window manager: the window declares the least size that
     holds its content, the manager keeps it there when the player shrinks
-    it, a maximized window has the layout in its middle, and restored it
-    is as at start."""
+    it, and a maximized window has the layout in its middle; then it is
+    restored."""
     desk = g.desk
     g.fixed = False
     hints = desk.run(["xprop", "-id", str(g.window), "WM_NORMAL_HINTS"])

@@ -37,8 +37,8 @@ def hostile_path(folder):
 
 
 def exec_argv(value):
-    """The command line of a desktop entry's Exec, read as the Desktop Entry
-    Specification says: the string's escapes first (\\s, \\\\ ...), then
+    """The command line of a desktop entry's Exec, read as the freedesktop.org
+    desktop entry standard has it: the string's escapes first (\\s, \\\\ ...), then
     words split at blanks outside double quotes, inside which \\ escapes
     ", `, $ and itself, and %% is a %."""
     escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
@@ -118,10 +118,10 @@ def main():
     check(argv == [command], "Exec runs %s, not %s" % (argv, command))
     check(exec_argv(d["Exec"]) == [command], "Exec says %s, not %s"
           % (exec_argv(d["Exec"]), command))
-    # A prefix with the characters that Exec reserves: as the specification
-    # reads it, the entry still names the command, and no field code.
-    # (GLib will not load such an entry unless a file stands at the escaped
-    # path, so it is read by the specification alone.)
+    # A prefix with the characters that Exec reserves: read by the standard,
+    # the entry still names the command, and no field code. (GLib will not
+    # load such an entry unless a file stands at the escaped path, so it is
+    # read by the standard's rules alone.)
     odd = os.path.join(work, 'p%cx "$HOME" `x` 100%')
     configured = os.path.join(work, "configured")
     subprocess.run(["cmake", "-S", source, "-B", configured,
