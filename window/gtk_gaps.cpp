@@ -394,25 +394,66 @@ void CallBack(gpointer callback) { (*static_cast<Callback*>(callback))(); }
 void Forget(gpointer callback, GClosure*) {
     delete static_cast<Callback*>(callback);
 }
+
+// What a widget's sizes follow from: its font, the dots per inch it is
+// drawn at (the text scale included), the screen's scale and the theme.
+std::string SizesFrom(GtkWidget* widget) {
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "font",
+                          &font, nullptr);
+    char* font_name = pango_font_description_to_string(font);
+    pango_font_description_free(font);
+    gchar* theme = nullptr;
+    gboolean dark = FALSE;
+    g_object_get(gtk_widget_get_settings(widget), "gtk-theme-name", &theme,
+                 "gtk-application-prefer-dark-theme", &dark, nullptr);
+    std::string from = std::string(font_name) + "|" +
+                       std::to_string(pango_cairo_context_get_resolution(
+                           gtk_widget_get_pango_context(widget))) +
+                       "|" + std::to_string(gtk_widget_get_scale_factor(widget)) +
+                       "|" + (theme != nullptr ? theme : "") + (dark ? "|dark" : "");
+    g_free(font_name);
+    g_free(theme);
+    return from;
+}
+
+// A widget told of, and what its sizes followed from when last told.
+struct Restyled {
+    std::string from;
+    Callback changed;
+};
 }  // namespace
 
 // GTK restyles every widget when the text size, the font or the theme
 // changes, and only then do the widgets measure at their new size: a
 // widget's "style-updated" comes once its new style is in force. Widgets
 // are restyled as GTK comes to them, a button's label after the button, so
-// each one measured says so. (It comes too when a widget's state changes
-// its look; measuring again then finds the same.)
+// each one measured says so. It comes too whenever a widget's state
+// changes its look (the pointer over a key, a key going off), where no size
+// changes: those are not passed on. (Passed on, they kept the window
+// measuring and drawing itself anew at every frame, once a click had left
+// the pointer resting on the last key.)
 void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
     GtkWidget* widget = styled->GetHandle();
     std::vector<GtkWidget*> told = {widget};
     if (GTK_IS_BIN(widget) && gtk_bin_get_child(GTK_BIN(widget)) != nullptr)
         told.push_back(gtk_bin_get_child(GTK_BIN(widget)));
     for (GtkWidget* each : told)
-        g_signal_connect_data(each, "style-updated",
-                              G_CALLBACK(+[](GtkWidget*, gpointer callback) {
-                                  CallBack(callback);
-                              }),
-                              new Callback(changed), Forget, GConnectFlags(0));
+        g_signal_connect_data(
+            each, "style-updated",
+            G_CALLBACK(+[](GtkWidget* restyled, gpointer data) {
+                auto& seen = *static_cast<Restyled*>(data);
+                std::string from = SizesFrom(restyled);
+                if (from == seen.from) return;
+                seen.from = std::move(from);
+                seen.changed();
+            }),
+            new Restyled{SizesFrom(each), changed},
+            +[](gpointer data, GClosure*) {
+                delete static_cast<Restyled*>(data);
+            },
+            GConnectFlags(0));
 }
 
 // The toolkit sends no event of its own for a new scale on GTK (no
