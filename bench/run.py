@@ -8,7 +8,11 @@ run in turn, and the processor time each had used by then; and the time
 that loading the toolkit's libraries takes, against GTK's alone. Memory: what
 each has written once mapped (Private_Dirty; the private clean pages and
 Pss beside it), and the game's after many rounds in-process. A click: Check for a hit and
-for a counted miss."""
+for a counted miss, in-process; and from outside, real clicks through the X
+server timed from the button's release to the first and the last change of
+the window's pixels, for a hit, a counted miss, a round's last guess and
+Reset, the game and the GTK window (which does the same work on a click)
+started in turn."""
 
 import collections
 import os
@@ -42,6 +46,36 @@ def spread(values):
     return statistics.median(values), q1, q3
 
 
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(p * len(ordered)))]
+
+
+def clicks(desk, build, title, program, cwd, rounds):
+    """{kind: [(first_ms, last_ms), ...]} of one start played for `rounds`
+    rounds, with the desktop's animations off."""
+    out = subprocess.run([os.path.join(build, "bench", "clickwatch"), title,
+                          str(rounds), program], cwd=cwd,
+                         env=dict(desk.env, NO_AT_BRIDGE="1",
+                                  XDG_CONFIG_HOME=desk.still_config),
+                         check=True, capture_output=True, text=True).stdout
+    found = collections.defaultdict(list)
+    for line in out.splitlines():
+        kind, first, last = line.split()
+        found[kind].append((float(first), float(last)))
+    return found
+
+
+def still_config(desk):
+    """A configuration folder in which GTK draws no transitions: what is
+    drawn after a click is then the click's work, not a fade of it."""
+    folder = os.path.join(desk.home, "still")
+    os.makedirs(os.path.join(folder, "gtk-3.0"), exist_ok=True)
+    with open(os.path.join(folder, "gtk-3.0", "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-enable-animations=0\n")
+    return folder
+
+
 def load(program):
     """Seconds from exec to exit of a program that ends before main()."""
     start = time.perf_counter()
@@ -53,6 +87,7 @@ def main():
     build = os.path.abspath(sys.argv[1])
     pictures = os.path.abspath(sys.argv[2])
     pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 30
+    click_rounds = 2
     game = os.path.join(build, "hangman")
     minimal = os.path.join(build, "bench", "minimal_frame")
     direct = os.path.join(build, "bench", "gtk_window")
@@ -85,11 +120,19 @@ def main():
                 (measure(desk, build, "Hangman", game, pictures, env=env),
                  measure(desk, build, "GTK window", direct, pictures, env=env))
                 for _ in range(pairs)]
-        clicks = subprocess.run(
+        # Clicks from outside, a start of each in turn.
+        desk.still_config = still_config(desk)
+        clicked = []
+        for _ in range(pairs):
+            clicked.append((
+                clicks(desk, build, "Hangman", game, pictures, click_rounds),
+                clicks(desk, build, "GTK window", direct, pictures,
+                       click_rounds)))
+        in_process = subprocess.run(
             [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
             capture_output=True, text=True).stdout
-    c = dict(line.split() for line in clicks.splitlines())
+    c = dict(line.split() for line in in_process.splitlines())
 
     game_s = statistics.median(g.seconds for g, _ in rows)
     min_s = statistics.median(m.seconds for _, m in rows)
@@ -119,7 +162,7 @@ def main():
     miss = float(c["miss_median_ms"])
 
     def line(name, value, target, ok):
-        print("%-38s %-22s %-18s %s" % (name, value, target,
+        print("%-38s %-28s %-12s %s" % (name, value, target,
                                           "ok" if ok else "MISSED"))
 
     print("%d rounds of start-ups, run in turn; %s clicks in 200 rounds"
@@ -161,6 +204,37 @@ def main():
     line("  Pss growth (shared-dependent)", "%+d KiB" % pss_growth, "", True)
     warm = int(c["dirty_last_round_kib"]) - int(c["dirty_round_20_kib"])
     line("  of which after round 20", "%+d KiB" % warm, "", True)
+    print()
+    print("Click to pixels: ms from the button's release, the game / the GTK"
+          " window;\nmedians and p90 of every click, and the middle half of"
+          " the pairs' ratios of\ntheir medians")
+    for kind in ("hit", "miss", "end", "reset"):
+        times = {}
+        for at, which in enumerate(("first", "last")):
+            game_ms = [x[at] for g, _ in clicked for x in g[kind]]
+            gtk_ms = [x[at] for _, d in clicked for x in d[kind]]
+            ratios = [statistics.median(x[at] for x in g[kind]) /
+                      statistics.median(x[at] for x in d[kind])
+                      for g, d in clicked if g[kind] and d[kind]]
+            if not game_ms or not gtk_ms or len(ratios) < 2:
+                break
+            times[which] = (statistics.median(game_ms),
+                            statistics.median(gtk_ms),
+                            percentile(game_ms, 0.9), percentile(gtk_ms, 0.9),
+                            *spread(ratios)[1:], len(game_ms), len(gtk_ms))
+        if len(times) < 2:
+            print("%s: too few clicks to compare" % kind)
+            continue
+        gm, dm, gp, dp, r1, r3, n, m = times["first"]
+        line("%s (%d / %d), first pixels" % (kind, n, m),
+             "%.1f / %.1f, p90 %.1f / %.1f" % (gm, dm, gp, dp), "<= 1.2 x",
+             gm <= 1.2 * dm and gp <= 1.2 * dp)
+        line("  ratio of medians, p90s; pairs", "%.2f, %.2f; %.2f to %.2f" % (
+            gm / dm, gp / dp, r1, r3), "", True)
+        gm, dm, gp, dp = times["last"][:4]
+        line("  last pixels", "%.1f / %.1f, p90 %.1f / %.1f" % (gm, dm, gp, dp),
+             "", True)
+    print()
     line("Check, hit (median / p99)", "%s / %s ms" % (c["hit_median_ms"], c["hit_p99_ms"]), "", True)
     line("Check, counted miss (median / p99)", "%s / %s ms" % (c["miss_median_ms"], c["miss_p99_ms"]),
          "median < 1 ms", miss < 1.0)

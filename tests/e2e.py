@@ -115,6 +115,32 @@ class Game:
         b = self.view.letter(letter)
         check(b.pressed, "%s stays pressed after its click" % letter)
 
+    def processor_seconds(self):
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def expect_rest_while_held(self, letter):
+        """The mouse button held down on a key: the key is drawn pressed,
+        and then the window rests until the button is let go. (It is let go
+        off the key, which guesses nothing.) A window that draws itself
+        anew at every frame uses about half a core here."""
+        x, y = self.view.letter(letter).centre()
+        self.desk.run(["xdotool", "mousemove", "--sync", str(x), str(y),
+                       "mousedown", "1"])
+        try:
+            time.sleep(0.3)
+            before = self.processor_seconds()
+            time.sleep(1)
+            used = self.processor_seconds() - before
+        finally:
+            self.desk.run(["xdotool", "mousemove", "--sync",
+                           *map(str, self.desk.park), "mouseup", "1"])
+        check(used < 0.1, "%s held down: the game used %.2f s of processor"
+              " time in 1 s" % (letter, used))
+        check(self.read().letter(letter).enabled,
+              "%s let go off the key was guessed" % letter)
+
     def click_reset(self):
         reset = self.view.reset()
         check(reset is not None and reset.enabled, "no Reset button to click")
@@ -360,6 +386,8 @@ def scenario_play(desk, args):
     g = open_checked(desk, args)
     shot = g.screenshot("first-round")
     g.expect_contrast(shot, "first round")
+    for letter in (ALPHA[0], ALPHA[-1]):
+        g.expect_rest_while_held(letter)
 
     # A won round with a miss and an end letter first.
     won = set()
