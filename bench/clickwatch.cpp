@@ -32,6 +32,7 @@
 
 #include "rules/rules.h"
 #include "window/layout.h"
+#include "window_title.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ double Now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-bool HasTitle(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    bool same = false;
-    if (XFetchName(d, w, &name) && name) {
-        same = std::strcmp(name, title) == 0;
-        XFree(name);
-    }
-    return same;
 }
 
 // When a click's drawing came, from the button's release.

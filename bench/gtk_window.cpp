@@ -1,11 +1,12 @@
 // The yardstick for start-up, memory and clicks: the game's window, written
 // directly in GTK 3 without the toolkit: the 26 letter keys of 30 x 30 with
-// the same style rule, the two 26 pt italic labels and the stage 1 picture,
+// the same style rules, the two 26 pt italic labels and the stage 1 picture,
 // at the same places. It plays by the game's rules, and a click does the
 // work a click in the game does: the key goes off and the focus moves on to
 // the next open key; a hit shows the mask anew, a miss reads the next
 // picture from its file and shows it with the tries left; a round's end
-// shows Reset, which starts the next round. Run it from the pictures folder.
+// shows Reset (made at the first one, as the game makes it), which starts
+// the next round. Run it from the pictures folder.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -14,12 +15,15 @@
 
 #include "rules/rules.h"
 #include "window/layout.h"
+#include "window/letter_style.h"
 #include "window/stage_files.h"
 
 namespace {
 
 struct Game {
     Round round;
+    GtkWidget* fixed = nullptr;
+    wxPoint reset_at;
     std::vector<GtkWidget*> keys;
     GtkWidget* mask = nullptr;
     GtkWidget* status = nullptr;
@@ -55,8 +59,16 @@ void ShowStage(Game& game) {
     g_object_unref(pixbuf);
 }
 
+void Reset(GtkButton*, gpointer data);
+
 void EndRound(Game& game, const char* text) {
     gtk_label_set_text(GTK_LABEL(game.status), text);
+    if (game.reset == nullptr) {
+        game.reset = gtk_button_new_with_label("Reset");
+        gtk_fixed_put(GTK_FIXED(game.fixed), game.reset, game.reset_at.x,
+                      game.reset_at.y);
+        g_signal_connect(game.reset, "clicked", G_CALLBACK(Reset), &game);
+    }
     for (GtkWidget* key : game.keys) gtk_widget_set_sensitive(key, FALSE);
     gtk_widget_set_sensitive(game.reset, TRUE);
     gtk_widget_show(game.reset);
@@ -117,9 +129,8 @@ void Reset(GtkButton*, gpointer data) {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css, "#letter { padding: 0; min-width: 0; min-height: 0; }", -1,
-        nullptr);
+    gtk_css_provider_load_from_data(css, LetterKeyStyle().c_str(), -1,
+                                    nullptr);
     gtk_style_context_add_provider_for_screen(
         gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -137,6 +148,8 @@ int main(int argc, char** argv) {
     const Places at = LayOut(Measures(), alpha.size());
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
+    game.fixed = fixed;
+    game.reset_at = at.reset;
     game.picture = gtk_image_new();
     ShowStage(game);
     gtk_fixed_put(GTK_FIXED(fixed), game.picture, at.picture.x, at.picture.y);
@@ -146,17 +159,13 @@ int main(int argc, char** argv) {
     gtk_fixed_put(GTK_FIXED(fixed), game.mask, at.mask.x, at.mask.y);
     for (std::size_t i = 0; i < alpha.size(); ++i) {
         GtkWidget* key = gtk_toggle_button_new_with_label(alpha[i].c_str());
-        gtk_widget_set_name(key, "letter");
+        gtk_widget_set_name(key, letter_key_name);
         gtk_widget_set_size_request(key, at.key.x, at.key.y);
         gtk_fixed_put(GTK_FIXED(fixed), key, at.keys[i].x, at.keys[i].y);
         g_signal_connect(key, "toggled", G_CALLBACK(Guessed), &game);
         game.keys.push_back(key);
     }
-    game.reset = gtk_button_new_with_label("Reset");
-    gtk_fixed_put(GTK_FIXED(fixed), game.reset, at.reset.x, at.reset.y);
-    g_signal_connect(game.reset, "clicked", G_CALLBACK(Reset), &game);
     gtk_widget_show_all(window);
-    gtk_widget_hide(game.reset);
     gtk_main();
     return 0;
 }

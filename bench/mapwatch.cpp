@@ -20,6 +20,7 @@
 #include <string>
 
 #include "memory.h"
+#include "window_title.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ double Seconds(clockid_t clock) {
 }
 
 double Now() { return Seconds(CLOCK_MONOTONIC); }
-
-bool HasTitle(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    bool same = false;
-    if (XFetchName(d, w, &name) && name) {
-        same = std::strcmp(name, title) == 0;
-        XFree(name);
-    }
-    return same;
-}
 
 }  // namespace
 

@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "letter_style.h"
 
-// At 30 x 30 the theme's button padding leaves no room for the label and a
-// letter key shows blank, so the keys go without it. One rule for the whole
-// screen matches them by name, rather than a style sheet parsed and attached
-// to each of the 26 keys.
-const char* const letter_key_name = "letter";
+namespace {
 
 // Whether a key, held down, would go on pressing things: a letter, or a
 // key that presses the focused button.
@@ -309,18 +305,7 @@ void FollowDarkStyle() {
 void SetProgramName(const char* app_id) { g_set_prgname(app_id); }
 
 void StyleLetterKeys() {
-    // A used key is pressed and insensitive, which a theme shows as barely
-    // darker than an open key, open or greyed at a round's end. It is drawn
-    // in the theme's own text colour instead, with its letter in the
-    // window's background colour: the two colours every theme sets apart
-    // for text to read.
-    const std::string key = std::string("#") + letter_key_name;
-    const std::string rule =
-        key + " { padding: 0; min-width: 0; min-height: 0; }\n" + key +
-        ":checked:disabled { background-image: none;"
-        " background-color: @theme_fg_color; border-color: @theme_fg_color;"
-        " box-shadow: none; }\n" +
-        key + ":checked:disabled label { color: @theme_bg_color; }";
+    const std::string rule = LetterKeyStyle();
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(
