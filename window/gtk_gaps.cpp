@@ -417,8 +417,8 @@ struct Restyled {
 // each one measured says so. It comes too whenever a widget's state
 // changes its look (the pointer over a key, a key going off), where no size
 // changes: those are not passed on. (Passed on, they kept the window
-// measuring and drawing itself anew at every frame, once a click had left
-// the pointer resting on the last key.)
+// measuring and drawing itself anew at every frame for as long as the
+// mouse button was held down on the last key.)
 void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
     GtkWidget* widget = styled->GetHandle();
     std::vector<GtkWidget*> told = {widget};
