@@ -25,9 +25,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "rules/rules.h"
@@ -60,13 +60,15 @@ struct Drawn {
 struct Shown {
     std::string mask, reset, stage;
 };
+
 struct Watch {
     Display* d;
     int damage_event;
     Places at;
 
     // Reads the damage until none has come for `quiet` seconds (or `most`
-    // have passed), and says where it fell and when, from `since`.
+    // have passed), and says when the first and the last came, from
+    // `since`.
     Drawn Until(double since, double quiet, double most = 3) {
         Drawn drawn;
         const int fd = ConnectionNumber(d);

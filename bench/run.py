@@ -51,13 +51,13 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(p * len(ordered)))]
 
 
-def clicks(desk, build, title, program, cwd, rounds):
+def clicks(desk, build, title, program, cwd, rounds, config):
     """{kind: [(first_ms, last_ms), ...]} of one start played for `rounds`
-    rounds, with the desktop's animations off."""
+    rounds, with GTK's configuration in `config`."""
     out = subprocess.run([os.path.join(build, "bench", "clickwatch"), title,
                           str(rounds), program], cwd=cwd,
                          env=dict(desk.env, NO_AT_BRIDGE="1",
-                                  XDG_CONFIG_HOME=desk.still_config),
+                                  XDG_CONFIG_HOME=config),
                          check=True, capture_output=True, text=True).stdout
     found = collections.defaultdict(list)
     for line in out.splitlines():
@@ -121,13 +121,12 @@ def main():
                  measure(desk, build, "GTK window", direct, pictures, env=env))
                 for _ in range(pairs)]
         # Clicks from outside, a start of each in turn.
-        desk.still_config = still_config(desk)
-        clicked = []
-        for _ in range(pairs):
-            clicked.append((
-                clicks(desk, build, "Hangman", game, pictures, click_rounds),
-                clicks(desk, build, "GTK window", direct, pictures,
-                       click_rounds)))
+        still = still_config(desk)
+        clicked = [
+            (clicks(desk, build, "Hangman", game, pictures, click_rounds, still),
+             clicks(desk, build, "GTK window", direct, pictures, click_rounds,
+                    still))
+            for _ in range(pairs)]
         in_process = subprocess.run(
             [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
@@ -208,30 +207,33 @@ def main():
     print("Click to pixels: ms from the button's release, the game / the GTK"
           " window;\nmedians and p90 of every click, and the middle half of"
           " the pairs' ratios of\ntheir medians")
+    def summary(kind, at):
+        """Medians and p90s of the game's and the GTK window's times (first
+        or last pixels), the middle half of the pairs' ratios of medians,
+        and the counts; None where too few clicks compare."""
+        game_ms = [x[at] for g, _ in clicked for x in g[kind]]
+        gtk_ms = [x[at] for _, d in clicked for x in d[kind]]
+        ratios = [statistics.median(x[at] for x in g[kind]) /
+                  statistics.median(x[at] for x in d[kind])
+                  for g, d in clicked if g[kind] and d[kind]]
+        if len(ratios) < 2:
+            return None
+        return (statistics.median(game_ms), statistics.median(gtk_ms),
+                percentile(game_ms, 0.9), percentile(gtk_ms, 0.9),
+                *spread(ratios)[1:], len(game_ms), len(gtk_ms))
+
     for kind in ("hit", "miss", "end", "reset"):
-        times = {}
-        for at, which in enumerate(("first", "last")):
-            game_ms = [x[at] for g, _ in clicked for x in g[kind]]
-            gtk_ms = [x[at] for _, d in clicked for x in d[kind]]
-            ratios = [statistics.median(x[at] for x in g[kind]) /
-                      statistics.median(x[at] for x in d[kind])
-                      for g, d in clicked if g[kind] and d[kind]]
-            if not game_ms or not gtk_ms or len(ratios) < 2:
-                break
-            times[which] = (statistics.median(game_ms),
-                            statistics.median(gtk_ms),
-                            percentile(game_ms, 0.9), percentile(gtk_ms, 0.9),
-                            *spread(ratios)[1:], len(game_ms), len(gtk_ms))
-        if len(times) < 2:
+        first, last = summary(kind, 0), summary(kind, 1)
+        if first is None:
             print("%s: too few clicks to compare" % kind)
             continue
-        gm, dm, gp, dp, r1, r3, n, m = times["first"]
+        gm, dm, gp, dp, r1, r3, n, m = first
         line("%s (%d / %d), first pixels" % (kind, n, m),
              "%.1f / %.1f, p90 %.1f / %.1f" % (gm, dm, gp, dp), "<= 1.2 x",
              gm <= 1.2 * dm and gp <= 1.2 * dp)
         line("  ratio of medians, p90s; pairs", "%.2f, %.2f; %.2f to %.2f" % (
             gm / dm, gp / dp, r1, r3), "", True)
-        gm, dm, gp, dp = times["last"][:4]
+        gm, dm, gp, dp = last[:4]
         line("  last pixels", "%.1f / %.1f, p90 %.1f / %.1f" % (gm, dm, gp, dp),
              "", True)
     print()
