@@ -1,7 +1,9 @@
 // The yardstick for start-up, memory and clicks: the game's window, written
 // directly in GTK 3 without the toolkit: the 26 letter keys of 30 x 30 with
 // the same style rules, the two 26 pt italic labels and the stage 1 picture,
-// at the same places. It plays by the game's rules, and a click does the
+// at the same places. The labels are drawn in the face the toolkit gives the
+// game's font on this machine, which the bench passes in HANGMAN_LABEL_FONT
+// (a Pango font description); a face costs its own to load and to draw. It plays by the game's rules, and a click does the
 // work a click in the game does: the key goes off and the focus moves on to
 // the next open key; a hit shows the mask anew, a miss reads the next
 // picture from its file and shows it with the tries left; a round's end
@@ -10,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,9 @@ struct Game {
 GtkWidget* Label(const char* text, int spacing) {
     GtkWidget* label = gtk_label_new(text);
     PangoAttrList* attrs = pango_attr_list_new();
-    PangoFontDescription* font =
-        pango_font_description_from_string("Serif Italic 26");
+    const char* face = std::getenv("HANGMAN_LABEL_FONT");
+    PangoFontDescription* font = pango_font_description_from_string(
+        face != nullptr ? face : "Serif Italic 26");
     pango_attr_list_insert(attrs, pango_attr_font_desc_new(font));
     pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
     gtk_label_set_attributes(GTK_LABEL(label), attrs);

@@ -3,8 +3,9 @@
     run.py BUILD_DIR PICTURES_DIR [PAIRS]
 
 Start-up: seconds from exec to the mapped window, the game, a minimal
-frame of the same toolkit and the game's window written directly in GTK,
-run in turn, and the processor time each had used by then; and the time
+frame of the same toolkit and the game's window written directly in GTK
+(its labels in the face the game's font is drawn in, which the in-process
+run reports), run in turn, and the processor time each had used by then; and the time
 that loading the toolkit's libraries takes, against GTK's alone. Memory: what
 each has written once mapped (Private_Dirty; the private clean pages and
 Pss beside it), and the game's after many rounds in-process. A click: Check for a hit and
@@ -51,13 +52,14 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(p * len(ordered)))]
 
 
-def clicks(desk, build, title, program, cwd, rounds, config):
+def clicks(desk, build, title, program, cwd, rounds, config, env=None):
     """{kind: [(first_ms, last_ms), ...]} of one start played for `rounds`
-    rounds, with GTK's configuration in `config`."""
+    rounds, with GTK's configuration in `config` and `env` besides the
+    desktop's environment."""
     out = subprocess.run([os.path.join(build, "bench", "clickwatch"), title,
                           str(rounds), program], cwd=cwd,
                          env=dict(desk.env, NO_AT_BRIDGE="1",
-                                  XDG_CONFIG_HOME=config),
+                                  XDG_CONFIG_HOME=config, **(env or {})),
                          check=True, capture_output=True, text=True).stdout
     found = collections.defaultdict(list)
     for line in out.splitlines():
@@ -97,15 +99,22 @@ def main():
     gtk_rows = []
     loads = []
     with desktop.Desktop() as desk:
+        in_process = subprocess.run(
+            [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
+            env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
+            capture_output=True, text=True).stdout
+        c = dict(line.split(None, 1) for line in in_process.splitlines())
+        # The GTK window draws its labels in the face the game's are in.
+        face = {"HANGMAN_LABEL_FONT": c["label_font"]}
         measure(desk, build, "Hangman", game, pictures)  # warm the caches
         measure(desk, build, "Minimal", minimal, pictures)
-        measure(desk, build, "GTK window", direct, pictures)
+        measure(desk, build, "GTK window", direct, pictures, env=face)
         # Each round runs the three in turn, so that the load on the host
         # falls on all of them alike.
         for _ in range(pairs):
             g = measure(desk, build, "Hangman", game, pictures)
             m = measure(desk, build, "Minimal", minimal, pictures)
-            d = measure(desk, build, "GTK window", direct, pictures)
+            d = measure(desk, build, "GTK window", direct, pictures, env=face)
             rows.append((g, m))
             gtk_rows.append((g, d))
             loads.append((load(toolkit_load), load(gtk_load)))
@@ -115,23 +124,20 @@ def main():
         for name, env in (("text scale 2", {"GDK_DPI_SCALE": "2"}),
                           ("screen scale 2", {"GDK_SCALE": "2"})):
             measure(desk, build, "Hangman", game, pictures, env=env)
-            measure(desk, build, "GTK window", direct, pictures, env=env)
+            measure(desk, build, "GTK window", direct, pictures,
+                    env=dict(env, **face))
             scaled[name] = [
                 (measure(desk, build, "Hangman", game, pictures, env=env),
-                 measure(desk, build, "GTK window", direct, pictures, env=env))
+                 measure(desk, build, "GTK window", direct, pictures,
+                         env=dict(env, **face)))
                 for _ in range(pairs)]
         # Clicks from outside, a start of each in turn.
         still = still_config(desk)
         clicked = [
             (clicks(desk, build, "Hangman", game, pictures, click_rounds, still),
              clicks(desk, build, "GTK window", direct, pictures, click_rounds,
-                    still))
+                    still, face))
             for _ in range(pairs)]
-        in_process = subprocess.run(
-            [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
-            env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
-            capture_output=True, text=True).stdout
-    c = dict(line.split() for line in in_process.splitlines())
 
     game_s = statistics.median(g.seconds for g, _ in rows)
     min_s = statistics.median(m.seconds for _, m in rows)
@@ -166,6 +172,8 @@ def main():
 
     print("%d rounds of start-ups, run in turn; %s clicks in 200 rounds"
           % (pairs, c["clicks"]))
+    print("the labels' face, the game's and the GTK window's: %s"
+          % c["label_font"])
     print()
     line("start-up, game (median)", "%.3f s" % game_s, "", True)
     line("start-up, minimal frame (median)", "%.3f s" % min_s, "", True)
