@@ -130,17 +130,17 @@ protected:
     // Some releases of the toolkit (3.2.8) measure a label whose font was
     // set before it is shown in that font themselves, and leave out the
     // text's own attributes: the mask's letter spacing, so that its last
-    // letter is cut. GTK's own measure of the text, unwrapped, holds all of
-    // it; the toolkit's helper takes out the size it has asked of GTK
-    // before, which GTK would give back. One pixel more, as the toolkit
-    // itself gives, keeps GTK from wrapping it where it rounds the other
-    // way.
+    // letter is cut. GTK's own measure of the text holds all of it; the
+    // toolkit's helper takes out the size it has asked of GTK before,
+    // which GTK would give back. One pixel more is what the toolkit itself
+    // gives.
+    //
+    // The label holds one line, so it does not wrap: the toolkit makes its
+    // labels wrap, and GTK measures a wrapping label anew for each width it
+    // tries, a text layout each time, whenever its text changes.
     wxSize DoGetBestSize() const override {
-        GtkLabel* label = GTK_LABEL(m_widget);
-        const gboolean wraps = gtk_label_get_line_wrap(label);
-        gtk_label_set_line_wrap(label, FALSE);
+        gtk_label_set_line_wrap(GTK_LABEL(m_widget), FALSE);
         wxSize size = GTKGetPreferredSize(m_widget);
-        gtk_label_set_line_wrap(label, wraps);
         size.x += 1;
         CacheBestSize(size);
         return size;
