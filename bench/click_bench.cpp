@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     std::printf("miss_p99_ms %.4f\n", Percentile(misses, 0.99));
     std::printf("clicks %zu\n", n_hits + n_misses);
     // The face the labels are drawn in, for the GTK window to draw its own.
-    std::printf("label_font %s\n",
-                static_cast<const char*>(ex->font.GetNativeFontInfoDesc().utf8_str()));
+    std::printf(
+        "label_font %s\n",
+        static_cast<const char*>(ex->font.GetNativeFontInfoDesc().utf8_str()));
     std::printf("dirty_first_round_kib %ld\n", first.dirty_kib);
     std::printf("dirty_round_20_kib %ld\n", warm.dirty_kib);
     std::printf("dirty_last_round_kib %ld\n", last.dirty_kib);

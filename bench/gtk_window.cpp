@@ -3,12 +3,13 @@
 // the same style rules, the two 26 pt italic labels and the stage 1 picture,
 // at the same places. The labels are drawn in the face the toolkit gives the
 // game's font on this machine, which the bench passes in HANGMAN_LABEL_FONT
-// (a Pango font description); a face costs its own to load and to draw. It plays by the game's rules, and a click does the
-// work a click in the game does: the key goes off and the focus moves on to
-// the next open key; a hit shows the mask anew, a miss reads the next
-// picture from its file and shows it with the tries left; a round's end
-// shows Reset (made at the first one, as the game makes it), which starts
-// the next round. Run it from the pictures folder.
+// (a Pango font description); a face costs its own to load and to draw. It
+// plays by the game's rules, and a click does the work a click in the game
+// does: the key goes off and the focus moves on to the next open key; a
+// hit shows the mask anew, a miss reads the next picture from its file and
+// shows it with the tries left; a round's end shows Reset (made at the first
+// one, as the game makes it), which starts the next round. Run it from the
+// pictures folder.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -133,8 +134,7 @@ void Reset(GtkButton*, gpointer data) {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, LetterKeyStyle().c_str(), -1,
-                                    nullptr);
+    gtk_css_provider_load_from_data(css, LetterKeyStyle().c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(
         gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

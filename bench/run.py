@@ -5,8 +5,9 @@
 Start-up: seconds from exec to the mapped window, the game, a minimal
 frame of the same toolkit and the game's window written directly in GTK
 (its labels in the face the game's font is drawn in, which the in-process
-run reports), run in turn, and the processor time each had used by then; and the time
-that loading the toolkit's libraries takes, against GTK's alone. Memory: what
+run reports), run in turn, and the processor time each had used by then;
+and the time that loading the toolkit's libraries takes, against GTK's
+alone. Memory: what
 each has written once mapped (Private_Dirty; the private clean pages and
 Pss beside it), and the game's after many rounds in-process. A click: Check for a hit and
 for a counted miss, in-process; and from outside, real clicks through the X

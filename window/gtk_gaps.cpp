@@ -135,9 +135,11 @@ protected:
     // which GTK would give back. One pixel more is what the toolkit itself
     // gives.
     //
-    // The label holds one line, so it does not wrap: the toolkit makes its
-    // labels wrap, and GTK measures a wrapping label anew for each width it
-    // tries, a text layout each time, whenever its text changes.
+    // The label holds one line, so it does not wrap: GTK measures a
+    // wrapping label anew for each width it tries, a text layout each
+    // time, whenever its text changes. The toolkit turns wrapping on again
+    // with every new text and then asks for this size, so it is turned off
+    // here.
     wxSize DoGetBestSize() const override {
         gtk_label_set_line_wrap(GTK_LABEL(m_widget), FALSE);
         wxSize size = GTKGetPreferredSize(m_widget);
