@@ -203,9 +203,7 @@ void Example::Measure() {
         wxButton like_reset(pnl, wxID_ANY, reset_label);
         measures.reset = like_reset.GetBestSize();
     }
-    measures.letter = wxSize();
-    for (auto* b : buttons)
-        measures.letter.IncTo(TextSizeOn(b) + 2 * key_border);
+    measures.letter = LargestTextOn(buttons) + 2 * key_border;
     measures.picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
     measures.status = TextSizeAs(heading, won_text);
     measures.status.IncTo(TextSizeAs(heading, lost_text));

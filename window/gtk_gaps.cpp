@@ -358,18 +358,30 @@ wxSize TextSizeAs(wxStaticText* label, const wxString& text) {
 
 // The toolkit measures a button's text in the font it read from GTK when
 // it first needed one, and keeps that font when the desktop's text size
-// changes. The label GTK draws on the button is measured as drawn.
-wxSize TextSizeOn(wxWindow* button) {
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(button->GetHandle()));
-    if (child == nullptr || !GTK_IS_LABEL(child))
-        return button->GetTextExtent(button->GetLabel());
-    PangoLayout* layout = gtk_widget_create_pango_layout(
-        child, gtk_label_get_text(GTK_LABEL(child)));
-    int width = 0;
-    int height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    g_object_unref(layout);
-    return wxSize(width, height);
+// changes. The label GTK draws on each button is measured as drawn. The
+// buttons are styled alike, so one text layout measures them all: a layout
+// made for each of the 26 keys cost about 1 ms at every start.
+wxSize LargestTextOn(const std::vector<wxToggleButton*>& buttons) {
+    wxSize largest;
+    PangoLayout* layout = nullptr;
+    for (wxToggleButton* button : buttons) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(button->GetHandle()));
+        if (child == nullptr || !GTK_IS_LABEL(child)) {
+            largest.IncTo(button->GetTextExtent(button->GetLabel()));
+            continue;
+        }
+        const char* text = gtk_label_get_text(GTK_LABEL(child));
+        if (layout == nullptr)
+            layout = gtk_widget_create_pango_layout(child, text);
+        else
+            pango_layout_set_text(layout, text, -1);
+        int width = 0;
+        int height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        largest.IncTo(wxSize(width, height));
+    }
+    if (layout != nullptr) g_object_unref(layout);
+    return largest;
 }
 
 namespace {

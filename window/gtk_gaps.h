@@ -5,10 +5,12 @@
 // or leaving it to the toolkit where the toolkit does it there.
 #pragma once
 
+#include <wx/tglbtn.h>
 #include <wx/toplevel.h>
 #include <wx/wx.h>
 
 #include <functional>
+#include <vector>
 
 // Says in one line which display the toolkit tried, when it could open
 // none.
@@ -30,8 +32,8 @@ void MarkLetterKey(wxWindow* key);
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
 // The size of a text as this label draws it, font and spacing included.
 wxSize TextSizeAs(wxStaticText* label, const wxString& text);
-// The size of a button's text as GTK draws it there.
-wxSize TextSizeOn(wxWindow* button);
+// The size of the largest of the buttons' texts as GTK draws them there.
+wxSize LargestTextOn(const std::vector<wxToggleButton*>& buttons);
 // Calls `changed` whenever the desktop changes a size: the text size (dots
 // per inch, text scale), the default font or the theme, as GTK restyles
 // `styled` or the text on it.
