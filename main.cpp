@@ -1,7 +1,7 @@
 #include <wx/wx.h>
 
 #include "window/example.h"
-#include "window/gtk_gaps.h"
+#include "window/port.h"
 
 class App : public wxApp {
 public:

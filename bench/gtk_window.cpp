@@ -19,7 +19,7 @@
 
 #include "rules/rules.h"
 #include "window/layout.h"
-#include "window/letter_style.h"
+#include "window/gtk/letter_style.h"
 #include "window/stage_files.h"
 
 namespace {

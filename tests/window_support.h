@@ -6,6 +6,8 @@
 #include <wx/evtloop.h>
 #include <wx/wx.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,3 +74,18 @@ protected:
 private:
     wxLog* previous_;
 };
+
+// A file put under a picture's name that the game cannot show, and the
+// reason its line gives.
+struct OddFile {
+    std::string name;
+    std::function<void(const std::string& file)> make;
+    std::string reason;
+};
+inline void PrintTo(const OddFile& f, std::ostream* os) { *os << f.name; }
+
+// Each platform's own (tests/gtk/, tests/msw/):
+// the kinds of file only this platform has, which no picture may be;
+std::vector<OddFile> PlatformOddFiles();
+// and the name a screen reader is given for a widget.
+std::string SpokenName(wxWindow* widget);

@@ -1,11 +1,7 @@
 // The game window driven in-process. Runs with the pictures folder as its
 // working directory, on a display of its own.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/display.h>
 #include <wx/tglbtn.h>
@@ -15,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -552,13 +547,7 @@ TEST_F(Window, NoPicturesAtAll) {
 // Files that stand under a picture's name and cannot be shown: each one
 // leaves the picture area empty, is reported in one line naming it and
 // why, and the next stage's picture shows as usual.
-struct BadPicture {
-    std::string name;
-    std::function<void(const std::string& file)> make;
-    std::string reason;
-};
-
-void PrintTo(const BadPicture& b, std::ostream* os) { *os << b.name; }
+using BadPicture = OddFile;
 
 void Write(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -628,19 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
             "directory",
             [](const std::string& f) { std::filesystem::create_directory(f); },
             "not a regular file"},
-        // Opening a FIFO for reading waits for a writer.
-        BadPicture{"fifo",
-                   [](const std::string& f) { mkfifo(f.c_str(), 0600); },
-                   "not a regular file"},
         BadPicture{"empty", [](const std::string& f) { Write(f, ""); },
                    "not a PNG"},
-        // A file that says it is empty and is not: what it holds is not
-        // what was asked about.
-        BadPicture{"grows_while_read",
-                   [](const std::string& f) {
-                       std::filesystem::create_symlink("/proc/self/status", f);
-                   },
-                   "unreadable: it changed while read"},
         BadPicture{"jpeg",
                    [](const std::string& f) {
                        const char jfif[] =
@@ -698,6 +676,13 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string(picture_max_bytes, '\0'));
             },
             "too large: " + std::to_string(picture_max_bytes + 33) + " bytes"}),
+    [](const ::testing::TestParamInfo<BadPicture>& info) {
+        return info.param.name;
+    });
+
+// Files of the kinds only this platform has.
+INSTANTIATE_TEST_SUITE_P(
+    PlatformFiles, BadPictures, ::testing::ValuesIn(PlatformOddFiles()),
     [](const ::testing::TestParamInfo<BadPicture>& info) {
         return info.param.name;
     });
@@ -857,13 +842,7 @@ TEST_F(HiDpi, EachStageDrawnAtTheScreensScale) {
     EXPECT_EQ(log.text, "");
 }
 
-struct BadScaled {
-    std::string name;
-    std::function<void(const std::string& file)> make;
-    std::string reason;
-};
-
-void PrintTo(const BadScaled& b, std::ostream* os) { *os << b.name; }
+using BadScaled = OddFile;
 
 class BadScaledPictures : public HiDpi,
                           public ::testing::WithParamInterface<BadScaled> {};
@@ -891,8 +870,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadScaledPictures,
     ::testing::Values(
         BadScaled{"missing", [](const std::string&) {}, "not found"},
-        BadScaled{"fifo", [](const std::string& f) { mkfifo(f.c_str(), 0600); },
-                  "not a regular file"},
         BadScaled{"jpeg",
                   [](const std::string& f) { Write(f, "\xff\xd8\xff\xe0"); },
                   "not a PNG"},
@@ -904,13 +881,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadScaled>& info) {
         return info.param.name;
     });
+INSTANTIATE_TEST_SUITE_P(
+    PlatformFiles, BadScaledPictures, ::testing::ValuesIn(PlatformOddFiles()),
+    [](const ::testing::TestParamInfo<BadScaled>& info) {
+        return info.param.name;
+    });
 
 // What a screen reader says of the mask and the picture, for each word
 // and at each stage: each hidden letter spelled "blank", the picture named
 // by the tries used, and an empty picture area said to be one.
-std::string Said(wxWindow* widget) {
-    return atk_object_get_name(gtk_widget_get_accessible(widget->GetHandle()));
-}
+std::string Said(wxWindow* widget) { return SpokenName(widget); }
 
 TEST_F(Window, MaskAndPictureAsAScreenReaderSaysThem) {
     const std::map<std::string, std::string> spelled = {
@@ -938,44 +918,6 @@ TEST_F(Window, MaskAndPictureAsAScreenReaderSaysThem) {
     PictureFolder folder("hangman-unsaid");
     ASSERT_TRUE(Click(ex, "B"));
     EXPECT_EQ(Said(ex->img), "No picture: its file could not be read");
-}
-
-// A FIFO under a picture's name is never opened: its name alone tells it.
-TEST(Picture, FifoIsNeverOpened) {
-    const std::string fifo = std::filesystem::temp_directory_path() /
-                             ("hangman-fifo-" + std::to_string(getpid()));
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
-
-    std::string reason;
-    EXPECT_FALSE(ReadPicture(fifo, reason).IsOk());
-    EXPECT_EQ(reason, "not a regular file");
-    char events[4096];
-    EXPECT_EQ(read(watch, events, sizeof events), -1) << "the FIFO was opened";
-    EXPECT_EQ(errno, EAGAIN);
-    close(watch);
-    std::filesystem::remove(fifo);
-}
-
-// A FIFO put under the name after that look is opened without waiting for
-// a writer, and refused.
-TEST(Picture, FifoSwappedInDoesNotBlock) {
-    const std::string fifo = std::filesystem::temp_directory_path() /
-                             ("hangman-swapped-" + std::to_string(getpid()));
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string reason;
-    auto opened = std::async(std::launch::async,
-                             [&] { return OpenRegularFile(fifo, reason); });
-    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        // A writer lets the waiting open go, so that the test can end.
-        close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-        ADD_FAILURE() << "opening a FIFO waited for a writer";
-    }
-    EXPECT_EQ(opened.get(), -1);
-    EXPECT_EQ(reason, "not a regular file");
-    std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "gtk_gaps.h"
 #include "layout.h"
 #include "picture.h"
+#include "port.h"
 #include "stage_files.h"
 
 namespace {
@@ -48,12 +48,6 @@ wxString Spoken(wxString text) { return text.Trim(false).Trim(true); }
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
-// Sends the toolkit's messages to standard error, one plain line each.
-void LogToStandardError() {
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxLog::DisableTimestamp();
-}
-
 }  // namespace
 
 void PrepareToolkit() {
@@ -67,9 +61,9 @@ void PrepareToolkit() {
     // (see ReadPicture), which goes through the toolkit's image handlers:
     // this port's own loading of a bitmap from a file would not need it.
     wxImage::AddHandler(new wxPNGHandler);
-    // A picture that fails to load is reported on standard error: the
-    // toolkit's default, a modal dialog at every miss, would stop the game.
-    LogToStandardError();
+    // A picture that fails to load is reported in one line: the toolkit's
+    // default, a modal dialog at every miss, would stop the game.
+    LogPlainLines();
 }
 
 Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -98,7 +92,7 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 
     for (const auto& letter : alpha) {
         auto* b = new wxToggleButton(pnl, wxID_ANY, letter, wxDefaultPosition,
-                                     letter_size);
+                                     FromDIP(letter_size));
         MarkLetterKey(b);
         buttons.push_back(b);
     }
@@ -130,12 +124,12 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 void Example::InitUI() {
-    FitTo(window_size);
+    FitTo(FromDIP(window_size));
     SetTitle("Hangman");
     Centre();
     Show(true);
     KeepPosition(this);
-    FitUnderTitleBar(this, window_size, layout_content);
+    FitUnderTitleBar(this, FromDIP(window_size), layout_content);
 }
 
 void Example::FitTo(const wxSize& outer) {
@@ -170,11 +164,11 @@ void Example::Remeasure() {
         // changes, once.
         if (IsMaximized() || IsFullScreen()) return;
         if (HasTitleBarOfItsOwn(this)) {
-            FitTo(window_size);
-            FitUnderTitleBar(this, window_size, layout_content);
+            FitTo(FromDIP(window_size));
+            FitUnderTitleBar(this, FromDIP(window_size), layout_content);
             return;
         }
-        wxSize client = window_size - (GetSize() - GetClientSize());
+        wxSize client = FromDIP(window_size) - (GetSize() - GetClientSize());
         client.IncTo(layout_content);
         if (client != GetClientSize()) SetClientSize(client);
         Centre();
@@ -182,6 +176,9 @@ void Example::Remeasure() {
 }
 
 void Example::Measure() {
+    // The layout works in the window's own pixels at the default scale,
+    // which a port that draws in device pixels scales up and down (FromDIP,
+    // ToDIP); the others draw in them already. A bitmap's size is in them.
     // The labels hold their text at its new size too.
     for (wxStaticText* text : {hang, heading}) {
         text->InvalidateBestSize();
@@ -190,39 +187,39 @@ void Example::Measure() {
     // The mask at its widest: every word's, hidden and revealed.
     measures.mask = wxSize();
     for (const auto& each : words) {
-        measures.mask.IncTo(TextSizeAs(hang, each));
-        measures.mask.IncTo(TextSizeAs(
+        measures.mask.IncTo(ToDIP(TextSizeAs(hang, each)));
+        measures.mask.IncTo(ToDIP(TextSizeAs(
             hang,
-            each.front() + std::string(each.size() - 2, '_') + each.back()));
+            each.front() + std::string(each.size() - 2, '_') + each.back())));
     }
     // Reset shows only at a round's end: a button like it measures it now.
     if (rbtn != nullptr) {
         rbtn->InvalidateBestSize();
-        measures.reset = rbtn->GetBestSize();
+        measures.reset = ToDIP(rbtn->GetBestSize());
     } else {
         wxButton like_reset(pnl, wxID_ANY, reset_label);
-        measures.reset = like_reset.GetBestSize();
+        measures.reset = ToDIP(like_reset.GetBestSize());
     }
-    measures.letter = LargestTextOn(buttons) + 2 * key_border;
+    measures.letter = ToDIP(LargestTextOn(buttons)) + 2 * key_border;
     measures.picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
-    measures.status = TextSizeAs(heading, won_text);
-    measures.status.IncTo(TextSizeAs(heading, lost_text));
+    measures.status = ToDIP(TextSizeAs(heading, won_text));
+    measures.status.IncTo(ToDIP(TextSizeAs(heading, lost_text)));
     for (int left = 1; left < tries_per_round; ++left)
         measures.status.IncTo(
-            TextSizeAs(heading, wxString::Format(tries_text, left)));
+            ToDIP(TextSizeAs(heading, wxString::Format(tries_text, left))));
 }
 
 void Example::Place() {
-    measures.room = GetClientSize();
+    measures.room = ToDIP(GetClientSize());
     const Places l = LayOut(measures, buttons.size());
-    hang->Move(l.mask);
-    reset_pos = l.reset;
-    if (rbtn != nullptr) rbtn->Move(l.reset);
+    hang->Move(FromDIP(l.mask));
+    reset_pos = FromDIP(l.reset);
+    if (rbtn != nullptr) rbtn->Move(reset_pos);
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->SetSize(wxRect(l.keys[i], l.key));
-    img->Move(l.picture);
-    heading->Move(l.status);
-    layout_content = l.content;
+        buttons[i]->SetSize(wxRect(FromDIP(l.keys[i]), FromDIP(l.key)));
+    img->Move(FromDIP(l.picture));
+    heading->Move(FromDIP(l.status));
+    layout_content = FromDIP(l.content);
     // The toolkit keeps the least size with the window manager's frame
     // added, as it knew the frame when told, and the frame is known only
     // once the window is mapped: the least content area is declared anew

@@ -11,12 +11,6 @@
 inline constexpr long picture_max_bytes = 4L << 20;
 inline constexpr int picture_max_side = 2048;
 
-// Opens a file for reading without ever waiting on it, and keeps it open
-// only if it is a regular file: a FIFO or device put under the name after
-// any earlier look at it gives no descriptor, and no wait for a writer.
-// Returns the descriptor, or -1 with, in `reason`, why.
-int OpenRegularFile(const std::string& file, std::string& reason);
-
 // The picture in the file, or an invalid image with, in `reason`, why it
 // could not be read, in a player's words.
 wxImage ReadPicture(const std::string& file, std::string& reason);

@@ -1,8 +1,9 @@
-// The GTK port's list of the places where the toolkit leaves a gap, and
-// the window reaches GTK itself. Each function knows widgets and events,
-// never a round. A port of the game to another of the toolkit's ports
-// brings its own file for this header, doing each the way that port needs,
-// or leaving it to the toolkit where the toolkit does it there.
+// The places where the toolkit leaves a gap, and the window reaches the
+// platform beneath it. Each function knows widgets, events and files, never
+// a round. Each of the toolkit's ports the game is built for has a folder of
+// its own that implements this header (window/gtk/, window/msw/), doing each
+// the way that port needs, or leaving it to the toolkit where the toolkit
+// does it there; CMake picks the folder.
 #pragma once
 
 #include <wx/tglbtn.h>
@@ -10,7 +11,18 @@
 #include <wx/wx.h>
 
 #include <functional>
+#include <string>
 #include <vector>
+
+// Sends the toolkit's messages, one plain line each, where a player who
+// started the game from a terminal, or a developer, would read them.
+void LogPlainLines();
+// Reads a whole file of at most `max_bytes` into `bytes`, without ever
+// waiting on it: only a regular file is read. Returns false with, in
+// `reason`, why it could not be, in a player's words ("not found", "not a
+// regular file", "too large: N bytes", "unreadable: ...").
+bool ReadRegularFile(const std::string& file, long max_bytes,
+                     std::string& bytes, std::string& reason);
 
 // Says in one line which display the toolkit tried, when it could open
 // none.

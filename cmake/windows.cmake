@@ -1,0 +1,44 @@
+# The game for Windows: one program that needs no DLL Windows does not
+# ship, its resources, and the two ways Windows players get a game: an
+# installer, and a zip that runs from any folder.
+
+# The C++ and threads runtimes go into the program, and the same sources
+# give the same bytes: no time stamp in the program's header.
+target_link_options(hangman PRIVATE -static -Wl,--no-insert-timestamp)
+set_target_properties(hangman PROPERTIES WIN32_EXECUTABLE ON)
+
+# The version names the platform, as the Debian packages name their
+# release.
+set(HANGMAN_PACKAGE_VERSION ${PROJECT_VERSION}+win64)
+
+set(HANGMAN_ICO ${CMAKE_CURRENT_BINARY_DIR}/hangman.ico)
+file(GLOB icon_files ${CMAKE_CURRENT_SOURCE_DIR}/data/icons/hangman-*.png)
+list(SORT icon_files)
+add_custom_command(OUTPUT ${HANGMAN_ICO}
+                   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_ico.py
+                           ${HANGMAN_ICO} ${icon_files}
+                   DEPENDS ${icon_files} tools/make_ico.py)
+configure_file(data/windows/hangman.rc.in hangman.rc @ONLY)
+target_sources(hangman PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/hangman.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/hangman.rc PROPERTIES
+                            OBJECT_DEPENDS ${HANGMAN_ICO})
+
+# Installed, the program and its pictures stand in one folder, which the
+# Start-menu entry starts it in.
+install(TARGETS hangman RUNTIME DESTINATION .)
+install(FILES ${stage_names} DESTINATION .)
+install(FILES LICENSE DESTINATION . RENAME license.txt)
+
+add_custom_target(windows-packages
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
+          -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
+          -DVERSION=${HANGMAN_PACKAGE_VERSION}
+          -DAPP_ID=${APP_ID}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-packages.cmake
+  DEPENDS hangman
+  COMMENT "Making the installer and the zip")
+
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(tests/windows)
+endif()

@@ -1,0 +1,119 @@
+// The frame: its place, its title bar and its icon.
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "window/port.h"
+
+namespace {
+
+// Looks the icon up where the icon theme keeps an application's icons,
+// in the hicolor theme of each data folder, at the sizes a window manager
+// shows, and gives the window the first folder's set. GTK's own lookup by
+// name loads the whole icon theme for it, about 0.65 MiB that the game
+// writes (8 starts each way), whether it finds the icon or not.
+void SetIconFromTheme(GtkWindow* window, const char* name) {
+    std::vector<std::string> dirs = {g_get_user_data_dir()};
+    for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir)
+        dirs.push_back(*dir);
+    for (const auto& dir : dirs) {
+        GList* icons = nullptr;
+        for (const int size : {16, 32, 48, 64, 128}) {
+            const std::string path =
+                dir + "/icons/hicolor/" + std::to_string(size) + "x" +
+                std::to_string(size) + "/apps/" + name + ".png";
+            if (GdkPixbuf* icon =
+                    gdk_pixbuf_new_from_file(path.c_str(), nullptr))
+                icons = g_list_append(icons, icon);
+        }
+        if (icons == nullptr) continue;
+        gtk_window_set_icon_list(window, icons);
+        g_list_free_full(icons, g_object_unref);
+        return;
+    }
+}
+
+// The window and the name of its icon, until the loop is idle.
+struct PendingIcon {
+    GtkWidget* window;
+    const char* name;
+};
+
+gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(SetIconOnDraw), icon_name);
+    g_idle_add(
+        [](gpointer pending) {
+            auto* icon = static_cast<PendingIcon*>(pending);
+            SetIconFromTheme(GTK_WINDOW(icon->window), icon->name);
+            g_object_unref(icon->window);
+            delete icon;
+            return G_SOURCE_REMOVE;
+        },
+        new PendingIcon{GTK_WIDGET(g_object_ref(window)),
+                        static_cast<const char*>(icon_name)});
+    return FALSE;
+}
+}  // namespace
+
+// The toolkit realizes a top-level window early, to learn the size of the
+// window manager's frame before it maps the window. GTK then never sends
+// the position that Centre() asked for: the window maps where it was
+// created, and a window manager leaves it in the top-left corner. Moved
+// before it is mapped, it maps where the toolkit meant it to be.
+void KeepPosition(wxTopLevelWindow* frame) {
+    GtkWidget* widget = frame->GetHandle();
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || gtk_widget_get_mapped(widget)) return;
+    const wxPoint pos = frame->GetPosition();
+    gdk_window_move(window, pos.x, pos.y);
+}
+
+// Where GTK draws the title bar itself, as on Wayland, the toolkit counts
+// the window's invisible shadow as part of its outer size, so the window a
+// player sees comes out smaller than asked by the shadow's width (548 x 428
+// for 600 x 480), and the status line falls below its bottom edge. Sized
+// from the title bar's own height, the window shows at the outer size,
+// title bar included.
+namespace {
+GtkWidget* TitleBar(wxTopLevelWindow* frame) {
+    GtkWidget* bar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(frame->GetHandle()),
+        [](GtkWidget* child, gpointer found) {
+            GtkStyleContext* style = gtk_widget_get_style_context(child);
+            if (gtk_widget_get_visible(child) &&
+                gtk_style_context_has_class(style, GTK_STYLE_CLASS_TITLEBAR))
+                *static_cast<GtkWidget**>(found) = child;
+        },
+        &bar);
+    return bar;
+}
+}  // namespace
+
+bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame) {
+    return TitleBar(frame) != nullptr;
+}
+
+void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
+                      const wxSize& content) {
+    GtkWidget* bar = TitleBar(frame);
+    if (bar == nullptr) return;
+    // GTK gives the title bar its natural height for the window's width.
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(bar, outer.x, nullptr, &height);
+    wxSize client(outer.x, outer.y - height);
+    client.IncTo(content);
+    frame->SetClientSize(client);
+}
+
+// The window's icon comes from the icon theme's files where the game is
+// installed. Reading it, about 10 ms when it loaded the whole theme, is
+// something nothing on screen waits for: it is done once the window has
+// been drawn for the first time. The name must outlive the window.
+void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
+    g_signal_connect_after(frame->GetHandle(), "draw",
+                           G_CALLBACK(SetIconOnDraw),
+                           const_cast<char*>(icon_name));
+}

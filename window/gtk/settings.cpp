@@ -1,0 +1,196 @@
+// The desktop's settings: its dark style, and the text size, theme and
+// scale that the window's sizes follow from.
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "window/gtk/env.h"
+#include "window/port.h"
+
+namespace {
+// The desktop's preferred style: 1 dark, 2 light, 0 none, as the settings
+// portal says it (org.freedesktop.appearance color-scheme).
+enum ColourScheme : guint32 { no_preference = 0, prefer_dark = 1 };
+
+// GTK loads its theme anew whenever the setting is set, to the same value
+// too: set at every start, following the style cost 16.6 ms to the mapped
+// window (30 pairs, middle half 11.2 to 19.1 ms), set only where it
+// changes 1.9 ms (-1.4 to +8.9 ms).
+void PreferDark(bool dark) {
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean now = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &now, nullptr);
+    if ((now != FALSE) != dark)
+        g_object_set(settings, "gtk-application-prefer-dark-theme",
+                     dark ? TRUE : FALSE, nullptr);
+}
+
+// The portal's answer wraps the value in variants, once or twice as the
+// portal's version has it.
+guint32 SchemeIn(GVariant* value) {
+    while (value != nullptr &&
+           g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+        GVariant* inner = g_variant_get_variant(value);
+        g_variant_unref(value);
+        value = inner;
+    }
+    guint32 scheme = no_preference;
+    if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+        scheme = g_variant_get_uint32(value);
+    if (value != nullptr) g_variant_unref(value);
+    return scheme;
+}
+
+// Asks the portal; false where none answers.
+bool AskPortal(GDBusConnection* bus, guint32& scheme) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.portal.Desktop",
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+        "Read",
+        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+        nullptr);
+    if (reply == nullptr) return false;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    scheme = SchemeIn(value);
+    return true;
+}
+}  // namespace
+
+// GTK 3 follows the desktop's theme by name alone, not its style switch.
+// The switch is read where desktops keep it, the settings portal, or
+// GNOME's own setting where no portal answers, at start and whenever it
+// changes. A theme the player names (GTK_THEME) is left as it is.
+void FollowDarkStyle() {
+    if (Env("GTK_THEME") != nullptr) return;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    guint32 scheme = no_preference;
+    if (bus != nullptr && AskPortal(bus, scheme)) {
+        PreferDark(scheme == prefer_dark);
+        g_dbus_connection_signal_subscribe(
+            bus, "org.freedesktop.portal.Desktop",
+            "org.freedesktop.portal.Settings", "SettingChanged",
+            "/org/freedesktop/portal/desktop", "org.freedesktop.appearance",
+            G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*,
+               const gchar*, GVariant* parameters, gpointer) {
+                const gchar* key = nullptr;
+                GVariant* value = nullptr;
+                g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
+                if (key != nullptr && strcmp(key, "color-scheme") == 0)
+                    PreferDark(SchemeIn(value) == prefer_dark);
+                else if (value != nullptr)
+                    g_variant_unref(value);
+            },
+            nullptr, nullptr);
+        return;  // the bus lives as long as the game
+    }
+    if (bus != nullptr) g_object_unref(bus);
+    const char* const schema_id = "org.gnome.desktop.interface";
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, schema_id, TRUE)
+               : nullptr;
+    if (schema == nullptr) return;
+    const bool has_key = g_settings_schema_has_key(schema, "color-scheme");
+    g_settings_schema_unref(schema);
+    if (!has_key) return;
+    // The settings object lives as long as the game, to hear changes.
+    GSettings* settings = g_settings_new(schema_id);
+    const auto follow = [](GSettings* settings, const gchar*, gpointer) {
+        gchar* scheme = g_settings_get_string(settings, "color-scheme");
+        PreferDark(strcmp(scheme, "prefer-dark") == 0);
+        g_free(scheme);
+    };
+    follow(settings, nullptr, nullptr);
+    g_signal_connect(settings, "changed::color-scheme", G_CALLBACK(+follow),
+                     nullptr);
+}
+
+namespace {
+// What is called back, for as long as the window lives.
+using Callback = std::function<void()>;
+
+void CallBack(gpointer callback) { (*static_cast<Callback*>(callback))(); }
+
+void Forget(gpointer callback, GClosure*) {
+    delete static_cast<Callback*>(callback);
+}
+
+// What a widget's sizes follow from: its font, the dots per inch it is
+// drawn at (the text scale included), the screen's scale and the theme.
+std::string SizesFrom(GtkWidget* widget) {
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "font",
+                          &font, nullptr);
+    char* font_name = pango_font_description_to_string(font);
+    pango_font_description_free(font);
+    gchar* theme = nullptr;
+    gboolean dark = FALSE;
+    g_object_get(gtk_widget_get_settings(widget), "gtk-theme-name", &theme,
+                 "gtk-application-prefer-dark-theme", &dark, nullptr);
+    std::string from = std::string(font_name) + "|" +
+                       std::to_string(pango_cairo_context_get_resolution(
+                           gtk_widget_get_pango_context(widget))) +
+                       "|" + std::to_string(gtk_widget_get_scale_factor(widget)) +
+                       "|" + (theme != nullptr ? theme : "") + (dark ? "|dark" : "");
+    g_free(font_name);
+    g_free(theme);
+    return from;
+}
+
+// A widget told of, and what its sizes followed from when last told.
+struct Restyled {
+    std::string from;
+    Callback changed;
+};
+}  // namespace
+
+// GTK restyles every widget when the text size, the font or the theme
+// changes, and only then do the widgets measure at their new size: a
+// widget's "style-updated" comes once its new style is in force. Widgets
+// are restyled as GTK comes to them, a button's label after the button, so
+// each one measured says so. It comes too whenever a widget's state
+// changes its look (the pointer over a key, a key going off), where no size
+// changes: those are not passed on. (Passed on, they kept the window
+// measuring and drawing itself anew at every frame for as long as the
+// mouse button was held down on the last key.)
+void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
+    GtkWidget* widget = styled->GetHandle();
+    std::vector<GtkWidget*> told = {widget};
+    if (GTK_IS_BIN(widget) && gtk_bin_get_child(GTK_BIN(widget)) != nullptr)
+        told.push_back(gtk_bin_get_child(GTK_BIN(widget)));
+    for (GtkWidget* each : told)
+        g_signal_connect_data(
+            each, "style-updated",
+            G_CALLBACK(+[](GtkWidget* restyled, gpointer data) {
+                auto& seen = *static_cast<Restyled*>(data);
+                std::string from = SizesFrom(restyled);
+                if (from == seen.from) return;
+                seen.from = std::move(from);
+                seen.changed();
+            }),
+            new Restyled{SizesFrom(each), changed},
+            +[](gpointer data, GClosure*) {
+                delete static_cast<Restyled*>(data);
+            },
+            GConnectFlags(0));
+}
+
+// The toolkit sends no event of its own for a new scale on GTK (no
+// wxEVT_DPI_CHANGED, seen with 3.2.2), nor for a new text size; it sends
+// wxEVT_SYS_COLOUR_CHANGED for a new theme only. GTK's own notices serve.
+void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed) {
+    g_signal_connect_data(
+        frame->GetHandle(), "notify::scale-factor",
+        G_CALLBACK(+[](GtkWidget*, GParamSpec*, gpointer callback) {
+            CallBack(callback);
+        }),
+        new Callback(std::move(changed)), Forget, GConnectFlags(0));
+}
