@@ -1,0 +1,465 @@
+#!/usr/bin/python3
+"""The Windows build under Wine, each run on an X server and a Wine prefix
+of its own, the prefix copied from one made once for the build.
+
+    wine.py make-prefix PREFIX
+    wine.py run [--cwd DIR] [--dpi N] EXE [ARG...] --prefix PREFIX
+    wine.py e2e SCENARIO GAME PICTURES SHOTS [--dpi N] --prefix PREFIX
+    wine.py installer|zip BUILD SHOTS --prefix PREFIX
+
+Wine draws each window of the game as an X window; with no window manager
+the X window is the client area, what Windows leaves inside the frame, so
+clicks and screenshots land on the panel's own coordinates."""
+
+import argparse
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
+import desktop  # noqa: E402
+import screen  # noqa: E402
+from desktop import Failure, check, holds, wait_for  # noqa: E402
+
+# The game's own constants, as on Debian.
+WINDOW = (600, 480)
+ALPHA = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+WORDS = ("GAME", "SOUND", "OWL")
+STAGES = ("1hang_small.png", "2head_small.png", "3body_small.png",
+          "4handleft_small.png", "5bothhands_small.png", "6legleft_small.png",
+          "7hangman_small.png")
+PICTURE_AT = (220, 250)
+MASK_BAND = (0, 5, 600, 75)
+KEY = 30
+
+# Wine without its own output, and without the .NET and HTML engines it
+# would offer to download into a new prefix.
+WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+def key_place(letter):
+    """Where a letter key stands on the panel: rows of 11, 11 and 4."""
+    i = ALPHA.index(letter)
+    row, col = (0, i) if i < 11 else (1, i - 11) if i < 22 else (2, i - 22)
+    return 80 + 40 * col, 120 + 35 * row
+
+
+class Wine:
+    """A Wine prefix of its own on a desktop of its own."""
+
+    def __init__(self, template, dpi=96, size=desktop.SCREEN):
+        self.desk = desktop.Desktop("x", size=size)
+        try:
+            self.prefix = os.path.join(self.desk.home, "wine")
+            copy_prefix(template, self.prefix)
+            self.env = dict(self.desk.env, WINEPREFIX=self.prefix, **WINE_ENV)
+            if dpi != 96:
+                self.wine(["reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                           "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                           "/f"])
+        except BaseException:
+            self.desk.close()
+            raise
+
+    def wine(self, argv, **kw):
+        return subprocess.run(["wine"] + argv, env=self.env, check=True,
+                              capture_output=True, **kw)
+
+    def start(self, argv, cwd, stderr=None):
+        return self.desk.start(["wine"] + argv, cwd=cwd, env=self.env,
+                               stderr=stderr)
+
+    def unix_path(self, windows_path):
+        return os.path.join(self.prefix, "drive_c",
+                            windows_path[3:].replace("\\", "/"))
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env,
+                       stderr=subprocess.DEVNULL)
+        self.desk.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def make_prefix(prefix):
+    """Makes the build's prefix once; made beside its place and moved there
+    whole, so that one cut off half way is never taken for a made one."""
+    if os.path.exists(os.path.join(prefix, ".made")):
+        return 0
+    made = prefix + ".new"
+    shutil.rmtree(made, ignore_errors=True)
+    with desktop.Desktop("x") as desk:
+        env = dict(desk.env, WINEPREFIX=made, **WINE_ENV)
+        subprocess.run(["wineboot", "--init"], env=env, check=True,
+                       capture_output=True, timeout=240)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+    open(os.path.join(made, ".made"), "w").close()
+    shutil.rmtree(prefix, ignore_errors=True)
+    os.rename(made, prefix)
+    return 0
+
+
+def copy_prefix(template, prefix):
+    """A prefix of its own: the template's files linked, for speed, but
+    its registry, which Wine writes, copied."""
+    check(os.path.exists(os.path.join(template, ".made")),
+          "no Wine prefix at " + template)
+    subprocess.run(["cp", "-al", template, prefix], check=True)
+    for reg in glob.glob(os.path.join(prefix, "*.reg")):
+        os.unlink(reg)
+        shutil.copy2(os.path.join(template, os.path.basename(reg)), reg)
+
+
+def run(args):
+    with Wine(args.prefix, dpi=args.dpi) as w:
+        proc = w.start([args.exe] + args.args, cwd=args.cwd or os.getcwd())
+        return proc.wait()
+
+
+class Game:
+    """The game started under Wine and found by its title."""
+
+    def __init__(self, wine, exe, cwd, shots, argv=None):
+        self.wine = wine
+        self.desk = wine.desk
+        self.shots = shots
+        self.step = 0
+        os.makedirs(shots, exist_ok=True)
+        self.log = tempfile.TemporaryFile()
+        self.proc = wine.start(argv or [exe], cwd=cwd, stderr=self.log)
+        self.window = self.desk.window("Hangman", self.proc.pid)
+        self.desk.give_focus(self.window)
+        # Device pixels to each of the window's own.
+        self.scale = wine_scale(wine)
+        self.rect = self.desk.geometry(self.window)
+        wait_for("the window drawn", lambda: self.shot().getcolors(1 << 20))
+
+    def stderr(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def at(self, x, y):
+        """A point of the panel on the screen."""
+        return (self.rect[0] + x * self.scale, self.rect[1] + y * self.scale)
+
+    def shot(self, name=None):
+        self.step += 1
+        path = None
+        if name:
+            path = os.path.join(self.shots, "%02d-%s.png" % (self.step, name))
+        img = self.desk.screenshot(path)
+        x, y, w, h = self.rect
+        return img.crop((x, y, x + w, y + h))
+
+    def background(self, img):
+        return screen.most_common(img)
+
+    def click(self, letter):
+        x, y = key_place(letter)
+        self.desk.click(*self.at(x + KEY // 2, y + KEY // 2))
+
+    def type(self, letter):
+        self.desk.key(letter.lower())
+
+    def key_look(self, img, letter):
+        x, y = (v * self.scale for v in key_place(letter))
+        s = KEY * self.scale
+        return img.crop((x, y, x + s, y + s))
+
+    def picture_is(self, pictures, stage):
+        """The stage's file on screen at its place, at the screen's scale."""
+        def probe():
+            img = self.shot()
+            name = STAGES[stage - 1]
+            if self.scale != 1:
+                name = name[:-4] + "@%dx.png" % self.scale
+            picture = Image.open(os.path.join(pictures, name))
+            x, y = (v * self.scale for v in PICTURE_AT)
+            rect = (x, y) + picture.size
+            diff = screen.picture_difference(img, rect, picture,
+                                             self.background(img))
+            check(diff <= 8, "stage %d not on screen (%d)" % (stage, diff))
+        holds("stage %d" % stage, probe)
+
+    def picture_area_empty(self, pictures):
+        def probe():
+            img = self.shot()
+            picture = Image.open(os.path.join(pictures, STAGES[0]))
+            x, y = (v * self.scale for v in PICTURE_AT)
+            w, h = (v * self.scale for v in picture.size)
+            area = img.crop((x, y, x + w, y + h))
+            check(len(screen.ink_pixels(area)) == 0, "the picture area shows ink")
+        holds("an empty picture area", probe)
+
+    def hidden_letters(self):
+        """The underscores of the mask, each a stroke of its own."""
+        img = self.shot()
+        band = tuple(v * self.scale for v in MASK_BAND)
+        return screen.mask_strokes(img, *band)[1]
+
+    def close(self):
+        self.desk.close_window(self.window)
+        status = self.proc.wait(timeout=20)
+        check(status == 0, "the game ended with status %s" % status)
+
+
+def wine_scale(wine):
+    out = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\Desktop",
+                          "/v", "LogPixels"], env=wine.env,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "LogPixels" in line:
+            return int(line.split()[-1], 16) // 96
+    return 1
+
+
+def which_word(game):
+    hidden = wait_for("the mask", game.hidden_letters)
+    words = [w for w in WORDS if len(w) - 2 == hidden]
+    check(len(words) == 1, "a mask of %d hidden letters" % hidden)
+    return words[0]
+
+
+def misses(word):
+    return [c for c in ALPHA if c not in word]
+
+
+def play_round_won(game, pictures, word, by_key):
+    """Wins a round with one miss first; checks the picture and the mask at
+    each step, and that a used key looks used."""
+    open_look = game.key_look(game.shot(), word[1])
+    miss = misses(word)[0]
+    (game.type if by_key else game.click)(miss)
+    game.picture_is(pictures, 2)
+    inner = sorted(set(word[1:-1]))
+    for n, letter in enumerate(inner, 1):
+        (game.type if by_key else game.click)(letter)
+        left = sum(1 for c in word[1:-1] if c not in inner[:n])
+        holds("%s revealed" % letter,
+              lambda: check(game.hidden_letters() == left,
+                            "%d letters hidden" % game.hidden_letters()))
+    img = game.shot("won-" + word)
+    check(game.key_look(img, word[1]) != open_look,
+          "a used key looks as it did")
+    game.picture_is(pictures, 2)
+
+
+def reset(game, pictures):
+    # Reset shows at (250, 75) at a round's end.
+    game.desk.click(*game.at(250 + 20, 75 + 10))
+    game.picture_is(pictures, 1)
+    check(wait_for("a new mask", game.hidden_letters) > 0, "no letter hidden")
+
+
+def e2e_play(game, pictures):
+    # The window is centred, and its client area is what a frame of
+    # 600 x 480 leaves inside it.
+    x, y, w, h = game.rect
+    sw, sh = game.desk.screen
+    W, H = (v * game.scale for v in WINDOW)
+    border = (W - w) // 2
+    check(0 <= border <= 16 * game.scale and 0 < H - h < 80 * game.scale,
+          "client area %d x %d in a %d x %d frame" % (w, h, W, H))
+    check(abs(x - ((sw - W) // 2 + border)) <= 1, "not centred across: x %d" % x)
+    check(abs(y - ((sh - H) // 2 + H - h - border)) <= 1,
+          "not centred down: y %d" % y)
+    game.picture_is(pictures, 1)
+    game.shot("start")
+    # Three rounds won, so that every word is drawn once, by mouse and by
+    # keyboard in turn.
+    seen = []
+    for n in range(3):
+        word = which_word(game)
+        check(word not in seen, "%s drawn again after it was won" % word)
+        seen.append(word)
+        play_round_won(game, pictures, word, by_key=n % 2 == 1)
+        reset(game, pictures)
+    # Then one lost: each miss moves the picture on; a key typed again, or
+    # held, is no guess.
+    word = which_word(game)
+    wrong = misses(word)
+    for stage, letter in enumerate(wrong[:4], 2):
+        game.click(letter)
+        game.picture_is(pictures, stage)
+    game.type(wrong[0])
+    game.desk.hold(wrong[4].lower(), 1.0)
+    game.picture_is(pictures, 6)
+    game.type(wrong[5])
+    game.picture_is(pictures, 7)
+    img = game.shot("lost")
+    # At a round's end no key takes a guess.
+    before = game.hidden_letters()
+    game.click(word[1])
+    check(game.hidden_letters() == before, "a key took a guess after the end")
+    reset(game, pictures)
+    game.shot("after-reset")
+    game.close()
+
+
+def e2e_broken(game, pictures):
+    word = which_word(game)
+    game.click(misses(word)[0])
+    game.picture_area_empty(pictures)
+    game.click(misses(word)[1])
+    game.picture_is(pictures, 3)
+    game.shot("broken")
+    game.close()
+    line = "Error: Picture 2head_small.png not shown: not a PNG"
+    log = game.stderr()
+    check(log.count(line + "\n") == 1 and log.count("\n") == 1,
+          "standard error: %r" % log)
+
+
+def e2e(args):
+    size = desktop.SCREEN if args.dpi == 96 else (2048, 1536)
+    with Wine(args.prefix, dpi=args.dpi, size=size) as w:
+        with tempfile.TemporaryDirectory(prefix="hangman-pictures-") as folder:
+            for name in os.listdir(args.pictures):
+                if name.endswith(".png"):
+                    shutil.copy(os.path.join(args.pictures, name), folder)
+            if args.scenario == "broken":
+                with open(os.path.join(folder, STAGES[1]), "wb") as f:
+                    f.write(b"\xff\xd8\xff\xe0\x00\x10JFIF\x00")
+            game = Game(w, args.game, folder, args.shots)
+            if args.scenario == "scale2":
+                check(game.scale == 2, "not at 200 %")
+                check(game.rect[2] > WINDOW[0] * 3 // 2, "the window is not scaled")
+                word = which_word(game)
+                game.picture_is(folder, 1)
+                game.click(misses(word)[0])
+                game.picture_is(folder, 2)
+                game.shot("scale2")
+                game.close()
+            else:
+                {"play": e2e_play, "broken": e2e_broken}[args.scenario](
+                    game, folder)
+    return 0
+
+
+def package(build, suffix):
+    found = sorted(glob.glob(os.path.join(build, "hangman-*+win64" + suffix)))
+    check(len(found) == 1, "packages: %s" % found)
+    return found[0]
+
+
+def play_one_miss(game, pictures):
+    word = which_word(game)
+    game.picture_is(pictures, 1)
+    game.click(misses(word)[0])
+    game.picture_is(pictures, 2)
+
+
+def installer(args):
+    setup = package(args.build, "-setup.exe")
+    pictures = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "..", "..", "pictures")
+    with Wine(args.prefix) as w:
+        w.wine([setup, "/S"], timeout=120)
+        subprocess.run(["wineserver", "-w"], env=w.env, timeout=60)
+        folder = w.unix_path(r"C:\Program Files\Hangman")
+        files = sorted(os.listdir(folder))
+        want = sorted(["hangman.exe", "license.txt", "uninstall.exe"] +
+                      list(STAGES) + [s[:-4] + "@2x.png" for s in STAGES])
+        check(files == want, "installed: %s" % files)
+        link = w.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu"
+                           r"\Programs\Hangman.lnk")
+        check(os.path.exists(link), "no Start-menu entry")
+        key = (r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+               r"\org.hangman.hangman")
+        listed = w.wine(["reg", "query", key], text=True).stdout
+        check("UninstallString" in listed and "+win64" in listed,
+              "the uninstaller is not listed: %r" % listed)
+        # Started from its Start-menu entry, it finds its pictures.
+        game = Game(w, None, folder, args.shots,
+                    argv=["start", "/wait", "/unix", link])
+        play_one_miss(game, pictures)
+        game.close()
+        w.wine([os.path.join(folder, "uninstall.exe"), "/S"], timeout=120)
+        subprocess.run(["wineserver", "-w"], env=w.env, timeout=60)
+        wait_for("the uninstaller done", lambda: not os.path.exists(folder),
+                 timeout=30)
+        check(not os.path.exists(link), "the Start-menu entry is left")
+        r = subprocess.run(["wine", "reg", "query", key], env=w.env,
+                           capture_output=True)
+        check(r.returncode != 0, "the uninstaller is still listed")
+    return 0
+
+
+def zip_run(args):
+    archive = package(args.build, ".zip")
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(z.namelist())
+    want = sorted("Hangman/" + n for n in
+                  ["hangman.exe", "license.txt"] + list(STAGES) +
+                  [s[:-4] + "@2x.png" for s in STAGES])
+    check(names == want, "the zip holds %s" % names)
+    with Wine(args.prefix) as w:
+        # Any folder, one with a space in its name too.
+        folder = os.path.join(w.desk.home, "My Games")
+        os.mkdir(folder)
+        with zipfile.ZipFile(archive) as z:
+            z.extractall(folder)
+        here = os.path.join(folder, "Hangman")
+        game = Game(w, os.path.join(here, "hangman.exe"), here, args.shots)
+        play_one_miss(game, here)
+        game.close()
+    return 0
+
+
+def main():
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    p = argparse.ArgumentParser()
+    sub = p.add_subparsers(dest="what", required=True)
+    mp = sub.add_parser("make-prefix")
+    mp.add_argument("path")
+    r = sub.add_parser("run")
+    r.add_argument("--cwd")
+    r.add_argument("--dpi", type=int, default=96)
+    r.add_argument("--prefix", required=True)
+    r.add_argument("exe")
+    r.add_argument("args", nargs=argparse.REMAINDER)
+    e = sub.add_parser("e2e")
+    e.add_argument("scenario", choices=["play", "broken", "scale2"])
+    e.add_argument("game")
+    e.add_argument("pictures")
+    e.add_argument("shots")
+    e.add_argument("--dpi", type=int, default=96)
+    e.add_argument("--prefix", required=True)
+    for kind in ("installer", "zip"):
+        k = sub.add_parser(kind)
+        k.add_argument("build")
+        k.add_argument("shots")
+        k.add_argument("--prefix", required=True)
+    args, rest = p.parse_known_args()
+    if args.what == "run":
+        # The program's own arguments may follow --prefix.
+        args.args = [a for a in args.args + rest]
+        if "--prefix" in args.args:
+            i = args.args.index("--prefix")
+            args.prefix = args.args[i + 1]
+            del args.args[i:i + 2]
+    try:
+        if args.what == "make-prefix":
+            return make_prefix(args.path)
+        return {"run": run, "e2e": e2e, "installer": installer,
+                "zip": zip_run}[args.what](args)
+    except Failure as f:
+        print("FAIL:", f)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
