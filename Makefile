@@ -17,7 +17,10 @@ ifneq ($(patsubst /%,,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path: $(PREFIX))
 endif
 
-.PHONY: run test test-debian13 deps build build-asan bench install package pictures clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: run test test-debian13 deps build build-asan bench install package pictures clean \
+        windows test-windows windows-deps
 
 run: build
 	cd pictures && exec $(abspath $(BUILD))/hangman
@@ -67,8 +70,24 @@ package: deps
 bench: build
 	/usr/bin/python3 bench/run.py $(BUILD) pictures
 
+# The game for Windows, cross-built with mingw-w64 against the toolkit's
+# Windows port, which tools/windows-toolkit builds once from Debian's
+# sources into a cache; then its installer and zip.
+windows-deps:
+	@tools/install-deps windows
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	      -DHANGMAN_WINDOWS_TOOLKIT="$$(tools/windows-toolkit)"
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) -t windows-packages
+
+# Its suite under Wine.
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
 pictures: build
 	cmake --build $(BUILD) -t pictures
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-deb '$(INSTALL_BUILD)'
+	rm -rf $(BUILD) $(ASAN_BUILD) build-deb '$(INSTALL_BUILD)' $(WINDOWS_BUILD)

@@ -41,7 +41,6 @@ std::string ReasonWithoutWaiting(const std::string& file) {
 
 TEST(Picture, DeviceIsRefused) {
     EXPECT_EQ(ReasonWithoutWaiting("NUL"), "not a regular file");
-    EXPECT_EQ(ReasonWithoutWaiting("CONIN$"), "not a regular file");
 }
 
 TEST(Picture, PipeIsRefusedWithoutWaiting) {

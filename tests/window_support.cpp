@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "window/stage_files.h"
@@ -52,12 +53,21 @@ wxToggleButton* Button(Example* ex, const std::string& letter) {
 
 bool SameImage(const wxImage& a, const wxImage& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
-    const std::size_t n = a.GetWidth() * a.GetHeight();
-    if (!std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData()))
-        return false;
     if (a.HasAlpha() != b.HasAlpha()) return false;
-    return !a.HasAlpha() ||
-           std::equal(a.GetAlpha(), a.GetAlpha() + n, b.GetAlpha());
+    const std::size_t n = a.GetWidth() * a.GetHeight();
+    if (!a.HasAlpha()) return std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData());
+    // With alpha, the same as drawn over any background: the same alpha,
+    // and colours the same once weighed by it. (A port that keeps bitmaps
+    // premultiplied, as Windows does, keeps no colour where nothing shows,
+    // and rounds it where little does.)
+    for (std::size_t i = 0; i < n; ++i) {
+        const int alpha = a.GetAlpha()[i];
+        if (alpha != b.GetAlpha()[i]) return false;
+        for (std::size_t c = 3 * i; c < 3 * i + 3; ++c)
+            if (std::abs(a.GetData()[c] - b.GetData()[c]) * alpha > 255)
+                return false;
+    }
+    return true;
 }
 
 ::testing::AssertionResult Click(Example* ex, const std::string& letter) {
@@ -99,6 +109,12 @@ int ShownStage(const Example* ex) {
     const wxBitmap& shown = ex->img->GetBitmap();
     if (!shown.IsOk()) return 0;
     const wxImage image = shown.ConvertToImage();
+    // A picture of nothing but transparent pixels shows nothing either.
+    if (image.HasAlpha() &&
+        std::all_of(image.GetAlpha(),
+                    image.GetAlpha() + image.GetWidth() * image.GetHeight(),
+                    [](unsigned char a) { return a == 0; }))
+        return 0;
     for (int stage = 1; stage <= stage_count; ++stage) {
         // A test may put a FIFO or a directory under a picture's name.
         const char* name = stage_files[stage - 1];

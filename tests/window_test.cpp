@@ -823,7 +823,7 @@ protected:
 };
 
 TEST_F(HiDpi, EachStageDrawnAtTheScreensScale) {
-    const std::string pictures = std::filesystem::current_path();
+    const std::string pictures = std::filesystem::current_path().string();
     LogCapture log;
     ex = Open("OWL");
     const auto expect_stage = [&](int stage) {

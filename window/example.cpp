@@ -81,7 +81,8 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     pnl->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
     LoadStage(1);
-    img = new wxStaticBitmap(pnl, wxID_ANY, Picture());
+    img = new wxStaticBitmap(pnl, wxID_ANY, wxBitmapBundle());
+    ShowPicture(img, Picture());
 
     heading = NewPlainLabel(pnl, "", wxDefaultPosition);
     SetLabelFont(heading, font);
@@ -296,7 +297,7 @@ void Example::ShowMask() {
 
 void Example::ShowStage(int stage) {
     LoadStage(stage);
-    img->SetBitmap(Picture());
+    ShowPicture(img, Picture());
     NamePicture(stage);
 }
 

@@ -40,6 +40,8 @@ void SetProgramName(const char* app_id);
 void StyleLetterKeys();
 // Makes a button a letter key, under the rule StyleLetterKeys() sets.
 void MarkLetterKey(wxWindow* key);
+// Shows a picture in the picture area, or none where the bundle is empty.
+void ShowPicture(wxStaticBitmap* area, const wxBitmapBundle& picture);
 // Gives a label its font at once, and spaces its characters apart.
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing = 0);
 // The size of a text as this label draws it, font and spacing included.

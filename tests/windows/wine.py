@@ -3,9 +3,9 @@
 of its own, the prefix copied from one made once for the build.
 
     wine.py make-prefix PREFIX
-    wine.py run [--cwd DIR] [--dpi N] EXE [ARG...] --prefix PREFIX
-    wine.py e2e SCENARIO GAME PICTURES SHOTS [--dpi N] --prefix PREFIX
-    wine.py installer|zip BUILD SHOTS --prefix PREFIX
+    wine.py --prefix PREFIX run [--cwd DIR] [--dpi N] EXE [ARG...]
+    wine.py --prefix PREFIX e2e SCENARIO GAME PICTURES SHOTS [--dpi N]
+    wine.py --prefix PREFIX installer|zip BUILD SHOTS
 
 Wine draws each window of the game as an X window; with no window manager
 the X window is the client area, what Windows leaves inside the frame, so
@@ -422,13 +422,13 @@ def zip_run(args):
 def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     p = argparse.ArgumentParser()
+    p.add_argument("--prefix", help="the build's Wine prefix, copied")
     sub = p.add_subparsers(dest="what", required=True)
     mp = sub.add_parser("make-prefix")
     mp.add_argument("path")
     r = sub.add_parser("run")
     r.add_argument("--cwd")
     r.add_argument("--dpi", type=int, default=96)
-    r.add_argument("--prefix", required=True)
     r.add_argument("exe")
     r.add_argument("args", nargs=argparse.REMAINDER)
     e = sub.add_parser("e2e")
@@ -437,20 +437,11 @@ def main():
     e.add_argument("pictures")
     e.add_argument("shots")
     e.add_argument("--dpi", type=int, default=96)
-    e.add_argument("--prefix", required=True)
     for kind in ("installer", "zip"):
         k = sub.add_parser(kind)
         k.add_argument("build")
         k.add_argument("shots")
-        k.add_argument("--prefix", required=True)
-    args, rest = p.parse_known_args()
-    if args.what == "run":
-        # The program's own arguments may follow --prefix.
-        args.args = [a for a in args.args + rest]
-        if "--prefix" in args.args:
-            i = args.args.index("--prefix")
-            args.prefix = args.args[i + 1]
-            del args.args[i:i + 2]
+    args = p.parse_args()
     try:
         if args.what == "make-prefix":
             return make_prefix(args.path)

@@ -23,12 +23,16 @@ std::string Unreadable(DWORD error) {
 bool ReadRegularFile(const std::string& file, long max_bytes,
                      std::string& bytes, std::string& reason) {
     const wxString name(file);
+    // A device or a pipe may have no attributes to give: opening it tells.
     const DWORD attributes = GetFileAttributesW(name.wc_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        reason = Unreadable(GetLastError());
+    const DWORD error = GetLastError();
+    if (attributes == INVALID_FILE_ATTRIBUTES &&
+        Unreadable(error) == "not found") {
+        reason = "not found";
         return false;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "not a regular file";
         return false;
     }
@@ -37,7 +41,9 @@ bool ReadRegularFile(const std::string& file, long max_bytes,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        reason = Unreadable(GetLastError());
+        reason = Unreadable(attributes == INVALID_FILE_ATTRIBUTES
+                                ? error
+                                : GetLastError());
         return false;
     }
     LARGE_INTEGER size;

@@ -9,8 +9,29 @@ void KeepPosition(wxTopLevelWindow*) {}
 bool HasTitleBarOfItsOwn(wxTopLevelWindow*) { return false; }
 void FitUnderTitleBar(wxTopLevelWindow*, const wxSize&, const wxSize&) {}
 
-// The icon is the program's own resource, at every size it holds: the
-// taskbar, the title bar and Alt+Tab each take the one they show.
+// The icon is the program's own resource, drawn at each size the title
+// bar, the taskbar and Alt+Tab take at any scale, each from the nearest
+// size the resource holds.
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char*) {
-    frame->SetIcons(wxIconBundle("hangman", nullptr));
+    wxIconBundle icons;
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+        const wxIcon icon("hangman", wxBITMAP_TYPE_ICO_RESOURCE, size, size);
+        if (icon.IsOk()) icons.AddIcon(icon);
+    }
+    frame->SetIcons(icons);
+}
+
+// Where the common controls are older than version 6, as the toolkit finds
+// them under Wine whatever the manifest, the toolkit draws the picture
+// itself and fails an assertion on an empty one: none is shown as one
+// transparent pixel.
+void ShowPicture(wxStaticBitmap* area, const wxBitmapBundle& picture) {
+    if (picture.IsOk()) {
+        area->SetBitmap(picture);
+        return;
+    }
+    wxImage none(1, 1);
+    none.InitAlpha();
+    none.SetAlpha(0, 0, 0);
+    area->SetBitmap(wxBitmapBundle::FromBitmap(wxBitmap(none)));
 }

@@ -27,14 +27,18 @@ bool Presses(int code) {
 }
 }  // namespace
 
-// The toolkit tells a held key's repeats apart (IsAutoRepeat()): those of
-// a key that presses go no further, so that a held letter is one guess and
-// a held space or Return does not go on to press the key that the focus
-// has moved on to. Bound after the window's own key handler, it runs
-// first.
+// A held key comes as the same key pressed again and again, each press
+// after the first flagged by Windows as a repeat (bit 30 of the key's
+// flags: the key was down already; the toolkit's IsAutoRepeat() reads the
+// same, but is left unset on a key event it did not get from Windows).
+// Those of a key that presses go no further, so that a held letter is one
+// guess and a held space or Return does not go on to press the key that
+// the focus has moved on to. Bound after the window's own key handler, it
+// runs first.
 void DropKeyRepeats(wxTopLevelWindow* frame) {
     frame->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
-        if (event.IsAutoRepeat() && Presses(event.GetKeyCode())) return;
+        const bool repeat = (event.GetRawKeyFlags() & (1u << 30)) != 0;
+        if (repeat && Presses(event.GetKeyCode())) return;
         event.Skip();
     });
 }
