@@ -23,17 +23,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB staged RELATIVE ${BUILD}/windows-stage ${stage}/*)
 list(SORT staged)
-foreach(file ${staged})
-  execute_process(COMMAND touch -h -d @${epoch} ${BUILD}/windows-stage/${file}
-                  COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
-execute_process(COMMAND touch -d @${epoch} ${stage} COMMAND_ERROR_IS_FATAL ANY)
 
 set(zip ${BUILD}/hangman-${VERSION}.zip)
-file(REMOVE ${zip})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip
-                        --mtime=@${epoch} ${staged}
-                WORKING_DIRECTORY ${BUILD}/windows-stage
+execute_process(COMMAND /usr/bin/python3 ${SOURCE}/tools/make_zip.py ${zip}
+                        ${epoch} ${BUILD}/windows-stage ${staged}
                 COMMAND_ERROR_IS_FATAL ANY)
 
 # The uninstaller removes the files the installer put there, by name.

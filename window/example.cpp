@@ -323,8 +323,10 @@ void Example::LoadStage(int stage) {
     }
     // A screen of more device pixels than the window's own shows the
     // picture drawn at its scale, in the same place and size. Where that
-    // file cannot be read, the picture above is shown enlarged.
-    if (GetContentScaleFactor() <= 1) return;
+    // file cannot be read, the picture above is shown enlarged. (The
+    // screen's scale, not the content's: a port that draws in device
+    // pixels scales no content.)
+    if (GetDPIScaleFactor() <= 1) return;
     const std::string file = ScaledFile(stage_file(stage));
     const wxImage larger = ReadPicture(file, reason);
     if (larger.IsOk() && larger.GetSize() == picture.GetSize() * picture_scale)

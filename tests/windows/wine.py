@@ -145,7 +145,15 @@ class Game:
         # Device pixels to each of the window's own.
         self.scale = wine_scale(wine)
         self.rect = self.desk.geometry(self.window)
-        wait_for("the window drawn", lambda: self.shot().getcolors(1 << 20))
+        # Drawn, and at rest: two screenshots alike.
+        last = [None]
+
+        def still():
+            img = self.shot()
+            same = last[0] is not None and img.tobytes() == last[0]
+            last[0] = img.tobytes()
+            return same and len(img.getcolors(1 << 20)) > 2
+        wait_for("the window drawn", still, timeout=20, interval=0.3)
 
     def stderr(self):
         self.log.seek(0)
@@ -192,7 +200,11 @@ class Game:
             diff = screen.picture_difference(img, rect, picture,
                                              self.background(img))
             check(diff <= 8, "stage %d not on screen (%d)" % (stage, diff))
-        holds("stage %d" % stage, probe)
+        try:
+            holds("stage %d" % stage, probe)
+        except Failure:
+            self.shot("not-stage-%d" % stage)
+            raise
 
     def picture_area_empty(self, pictures):
         def probe():
@@ -205,10 +217,28 @@ class Game:
         holds("an empty picture area", probe)
 
     def hidden_letters(self):
-        """The underscores of the mask, each a stroke of its own."""
+        """The underscores of the mask: the flat strokes of their own in its
+        band (its letters have no part that low and that flat)."""
         img = self.shot()
-        band = tuple(v * self.scale for v in MASK_BAND)
-        return screen.mask_strokes(img, *band)[1]
+        band = img.crop(tuple(v * self.scale for v in MASK_BAND))
+        ink = set(screen.ink_pixels(band))
+        flat = 0
+        while ink:
+            todo = [ink.pop()]
+            xs, ys = [], []
+            while todo:
+                x, y = todo.pop()
+                xs.append(x)
+                ys.append(y)
+                for dx in (-1, 0, 1):
+                    for dy in (-1, 0, 1):
+                        if (x + dx, y + dy) in ink:
+                            ink.remove((x + dx, y + dy))
+                            todo.append((x + dx, y + dy))
+            width, height = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+            if height <= 4 * self.scale and width >= 3 * height:
+                flat += 1
+        return flat
 
     def close(self):
         self.desk.close_window(self.window)
@@ -318,7 +348,8 @@ def e2e_broken(game, pictures):
     game.shot("broken")
     game.close()
     line = "Error: Picture 2head_small.png not shown: not a PNG"
-    log = game.stderr()
+    # Written in text mode, each line ends as Windows ends lines.
+    log = game.stderr().replace("\r\n", "\n")
     check(log.count(line + "\n") == 1 and log.count("\n") == 1,
           "standard error: %r" % log)
 
@@ -362,6 +393,41 @@ def play_one_miss(game, pictures):
     game.picture_is(pictures, 2)
 
 
+def read_shortcut(path):
+    """The program a Windows shortcut (.lnk) starts and the folder it
+    starts it in, as the Start menu reads them."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\x4c\0\0\0", "not a shortcut")
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4c
+    if flags & 0x1:  # an item list
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = None
+    if flags & 0x2:  # where the target is
+        size, _, info_flags, _, base = struct.unpack_from("<IIIII", data, at)
+        if info_flags & 0x1:
+            end = data.index(b"\0", at + base)
+            target = data[at + base:end].decode("mbcs" if os.name == "nt"
+                                                else "latin-1")
+        at += size
+    strings = {}
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"),
+                      (0x20, "arguments"), (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            at += 2
+            if flags & 0x80:  # in UTF-16
+                strings[name] = data[at:at + 2 * count].decode(
+                    "utf-16-le").rstrip("\0")
+                at += 2 * count
+            else:
+                strings[name] = data[at:at + count].decode("latin-1")
+                at += count
+    return target, strings.get("folder")
+
+
 def installer(args):
     setup = package(args.build, "-setup.exe")
     pictures = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -382,9 +448,13 @@ def installer(args):
         listed = w.wine(["reg", "query", key], text=True).stdout
         check("UninstallString" in listed and "+win64" in listed,
               "the uninstaller is not listed: %r" % listed)
-        # Started from its Start-menu entry, it finds its pictures.
-        game = Game(w, None, folder, args.shots,
-                    argv=["start", "/wait", "/unix", link])
+        # Started as its Start-menu entry starts it, it finds its pictures.
+        target, start_in = read_shortcut(link)
+        check(target == r"C:\Program Files\Hangman\hangman.exe",
+              "the Start-menu entry starts %r" % target)
+        check(start_in == r"C:\Program Files\Hangman",
+              "the Start-menu entry starts it in %r" % start_in)
+        game = Game(w, w.unix_path(target), w.unix_path(start_in), args.shots)
         play_one_miss(game, pictures)
         game.close()
         w.wine([os.path.join(folder, "uninstall.exe"), "/S"], timeout=120)
