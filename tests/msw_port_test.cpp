@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 
+#include "rules/rules.h"
 #include "window/picture.h"
 #include "window_support.h"
 
@@ -52,6 +53,38 @@ TEST(Picture, PipeIsRefusedWithoutWaiting) {
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ReasonWithoutWaiting(name), "not a regular file");
     CloseHandle(pipe);
+}
+
+// A held key comes from Windows as presses flagged as repeats (bit 30 of
+// the key's flags): a held letter is one guess, and a held Return or space
+// goes no further than its first press, so that it presses nothing more
+// once the focus has moved on.
+TEST(Keys, HeldKeyGoesNoFurtherThanItsFirstPress) {
+    w = {"OWL"};
+    auto* ex = new Example(nullptr);
+    w = words;
+    Settle();
+    // Whether the window let the key go on to the focused widget.
+    const auto press = [&](int code, bool repeat) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.m_uniChar = code;
+        key.m_rawFlags = repeat ? 1u << 30 : 0;
+        key.SetEventObject(ex);
+        ex->GetEventHandler()->ProcessEvent(key);
+        Settle(2);
+        return key.GetSkipped();
+    };
+    press('E', false);
+    press('E', true);
+    EXPECT_EQ(Pressed(ex), "E");
+    EXPECT_EQ(ex->tries, 5);
+    for (const int code : {WXK_RETURN, WXK_SPACE}) {
+        EXPECT_TRUE(press(code, false)) << code;
+        EXPECT_FALSE(press(code, true)) << code;
+    }
+    ex->Destroy();
+    Settle();
 }
 
 }  // namespace
