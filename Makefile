@@ -20,7 +20,7 @@ endif
 WINDOWS_BUILD ?= build-windows
 
 .PHONY: run test test-debian13 deps build build-asan bench install package pictures clean \
-        windows test-windows windows-deps
+        windows test-windows windows-deps bench-windows
 
 run: build
 	cd pictures && exec $(abspath $(BUILD))/hangman
@@ -85,6 +85,11 @@ windows: windows-deps
 # Its suite under Wine.
 test-windows: windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
+# Its start-up and clicks under Wine (not a test), timed by the Debian
+# build's X programs.
+bench-windows: build windows
+	/usr/bin/python3 bench/wine_bench.py $(BUILD) $(WINDOWS_BUILD) pictures
 
 pictures: build
 	cmake --build $(BUILD) -t pictures

@@ -41,4 +41,10 @@ add_custom_target(windows-packages
 include(CTest)
 if(BUILD_TESTING)
   add_subdirectory(tests/windows)
+  # The bench's yardstick: the smallest program of the same toolkit port,
+  # built as the game is.
+  add_executable(minimal_frame bench/minimal_frame.cpp data/windows/minimal.rc)
+  target_link_libraries(minimal_frame PRIVATE wx)
+  target_link_options(minimal_frame PRIVATE -static -Wl,--no-insert-timestamp)
+  set_target_properties(minimal_frame PROPERTIES WIN32_EXECUTABLE ON)
 endif()

@@ -294,9 +294,9 @@ def reset(game, pictures):
     check(wait_for("a new mask", game.hidden_letters) > 0, "no letter hidden")
 
 
-def e2e_play(game, pictures):
-    # The window is centred, and its client area is what a frame of
-    # 600 x 480 leaves inside it.
+def check_frame(game):
+    """The window is centred, and its client area is what a frame of
+    600 x 480 (at the screen's scale) leaves inside it."""
     x, y, w, h = game.rect
     sw, sh = game.desk.screen
     W, H = (v * game.scale for v in WINDOW)
@@ -306,6 +306,10 @@ def e2e_play(game, pictures):
     check(abs(x - ((sw - W) // 2 + border)) <= 1, "not centred across: x %d" % x)
     check(abs(y - ((sh - H) // 2 + H - h - border)) <= 1,
           "not centred down: y %d" % y)
+
+
+def e2e_play(game, pictures):
+    check_frame(game)
     game.picture_is(pictures, 1)
     game.shot("start")
     # Three rounds won, so that every word is drawn once, by mouse and by
@@ -367,7 +371,7 @@ def e2e(args):
             game = Game(w, args.game, folder, args.shots)
             if args.scenario == "scale2":
                 check(game.scale == 2, "not at 200 %")
-                check(game.rect[2] > WINDOW[0] * 3 // 2, "the window is not scaled")
+                check_frame(game)
                 word = which_word(game)
                 game.picture_is(folder, 1)
                 game.click(misses(word)[0])
