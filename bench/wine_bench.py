@@ -16,26 +16,35 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests"))
 sys.path.insert(0, os.path.join(here, "..", "tests", "windows"))
+import desktop  # noqa: E402
 import wine  # noqa: E402
 from run import percentile, spread  # noqa: E402
 
 
+def output(argv, w, cwd):
+    """What a program prints, read from a file: Wine's own processes,
+    which the program starts and outlive it, would hold a pipe open."""
+    with tempfile.TemporaryFile(mode="w+") as out:
+        subprocess.run(argv, cwd=cwd, env=w.env, check=True, stdout=out,
+                       stderr=subprocess.DEVNULL)
+        out.seek(0)
+        return out.read()
+
+
 def started(w, build, title, exe, cwd):
-    out = subprocess.run([os.path.join(build, "bench", "mapwatch"), title,
-                          "wine", exe], cwd=cwd, env=w.env, check=True,
-                         capture_output=True, text=True).stdout
+    out = output([os.path.join(build, "bench", "mapwatch"), title, "wine",
+                  exe], w, cwd)
     return float(out.split()[0])
 
 
 def clicks(w, build, exe, cwd, rounds):
-    out = subprocess.run([os.path.join(build, "bench", "clickwatch"),
-                          "Hangman", str(rounds), "wine", exe], cwd=cwd,
-                         env=w.env, check=True, capture_output=True,
-                         text=True).stdout
+    out = output([os.path.join(build, "bench", "clickwatch"), "Hangman",
+                  str(rounds), "wine", exe], w, cwd)
     found = {}
     for line in out.splitlines():
         kind, first, last = line.split()
@@ -53,7 +62,8 @@ def main():
     with wine.Wine(prefix) as w:
         # Wine's server and the prefix's own programs stay up between
         # starts, as Windows' do.
-        subprocess.Popen(["wineserver", "-p"], env=w.env).wait()
+        w.desk.procs.append(desktop.spawn(["wineserver", "-f", "-p"],
+                                          env=w.env))
         started(w, build, "Hangman", game, pictures)  # warm the caches
         started(w, build, "Minimal", minimal, pictures)
         rows = [(started(w, build, "Hangman", game, pictures),
