@@ -1,5 +1,7 @@
 // In-process costs of the game window: the time of one letter click
-// (Check) for a hit and for a counted miss, and the memory over many rounds.
+// (Check) for a hit and for a counted miss, and the memory over many rounds:
+// what the process has written (Private_Dirty) at rounds 1, 20, 200, 1,000
+// and 2,000, and what is in use in its heap at every round's end.
 //
 //   click_bench ROUNDS
 //
@@ -7,10 +9,12 @@
 // Prints lines of "name value".
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +44,10 @@ int main(int argc, char** argv) {
     std::vector<double> hits(most), misses(most);
     std::size_t n_hits = 0, n_misses = 0;
     Memory first, warm;
+    // Rounds played so far -> written KiB, and in-use heap bytes at each
+    // round's end (the room for them made before the first measure too).
+    std::map<int, long> written;
+    std::vector<std::size_t> in_use(rounds);
     for (int round = 0; round < rounds; ++round) {
         while (!ex->rbtn || !ex->rbtn->IsShown()) {
             const std::string enabled = Enabled(ex);
@@ -59,7 +67,15 @@ int main(int argc, char** argv) {
             Settle();
             (round == 0 ? first : warm) = MemoryKib();
         }
+        const int played = round + 1;
+        if (played == 20 || played == 200 || played == 1000 ||
+            played == 2000) {
+            Settle();
+            written[played] = MemoryKib().dirty_kib;
+        }
         if (!ClickReset(ex)) return 1;
+        Settle();
+        in_use[round] = mallinfo2().uordblks;
     }
     Settle();
     const Memory last = MemoryKib();
@@ -77,6 +93,20 @@ int main(int argc, char** argv) {
     std::printf("dirty_first_round_kib %ld\n", first.dirty_kib);
     std::printf("dirty_round_20_kib %ld\n", warm.dirty_kib);
     std::printf("dirty_last_round_kib %ld\n", last.dirty_kib);
+    for (const auto& [played, kib] : written)
+        std::printf("dirty_round_%d_kib %ld\n", played, kib);
+    for (const int played : {20, 200, 1000, 2000})
+        if (played <= rounds)
+            std::printf("heap_in_use_round_%d_bytes %zu\n", played,
+                        in_use[played - 1]);
+    // How far the heap in use at a round's end strays, once the caches
+    // have filled (from round 20 on).
+    if (rounds > 20) {
+        const auto [low, high] =
+            std::minmax_element(in_use.begin() + 19, in_use.end());
+        std::printf("heap_in_use_low_bytes %zu\n", *low);
+        std::printf("heap_in_use_high_bytes %zu\n", *high);
+    }
     std::printf("pss_first_round_kib %ld\n", first.pss_kib);
     std::printf("pss_last_round_kib %ld\n", last.pss_kib);
     ex->Destroy();
