@@ -1,7 +1,7 @@
 // In-process costs of the game window: the time of one letter click
 // (Check) for a hit and for a counted miss, and the memory over many rounds:
 // what the process has written (Private_Dirty) at rounds 1, 20, 200, 1,000
-// and 2,000, and what is in use in its heap at every round's end.
+// and 2,000, and what is in use in its heap once each round has been reset.
 //
 //   click_bench ROUNDS
 //
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     const std::size_t most = static_cast<std::size_t>(rounds) * alpha.size();
     std::vector<double> hits(most), misses(most);
     std::size_t n_hits = 0, n_misses = 0;
-    Memory first, warm;
-    // Rounds played so far -> written KiB, and in-use heap bytes at each
-    // round's end (the room for them made before the first measure too).
+    Memory first;
+    // Rounds played so far -> written KiB, and in-use heap bytes once each
+    // round has been reset (their room made before the first measure too).
     std::map<int, long> written;
     std::vector<std::size_t> in_use(rounds);
     for (int round = 0; round < rounds; ++round) {
@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
                 misses[n_misses++] = took.count();
         }
         Settle(1);
-        if (round == 0 || round == 19) {
+        if (round == 0) {
             Settle();
-            (round == 0 ? first : warm) = MemoryKib();
+            first = MemoryKib();
         }
         const int played = round + 1;
         if (played == 20 || played == 200 || played == 1000 ||
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             written[played] = MemoryKib().dirty_kib;
         }
         if (!ClickReset(ex)) return 1;
-        Settle();
+        Settle(1);
         in_use[round] = mallinfo2().uordblks;
     }
     Settle();
@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
         "label_font %s\n",
         static_cast<const char*>(ex->font.GetNativeFontInfoDesc().utf8_str()));
     std::printf("dirty_first_round_kib %ld\n", first.dirty_kib);
-    std::printf("dirty_round_20_kib %ld\n", warm.dirty_kib);
     std::printf("dirty_last_round_kib %ld\n", last.dirty_kib);
     for (const auto& [played, kib] : written)
         std::printf("dirty_round_%d_kib %ld\n", played, kib);
@@ -99,13 +98,17 @@ int main(int argc, char** argv) {
         if (played <= rounds)
             std::printf("heap_in_use_round_%d_bytes %zu\n", played,
                         in_use[played - 1]);
-    // How far the heap in use at a round's end strays, once the caches
-    // have filled (from round 20 on).
-    if (rounds > 20) {
-        const auto [low, high] =
-            std::minmax_element(in_use.begin() + 19, in_use.end());
-        std::printf("heap_in_use_low_bytes %zu\n", *low);
-        std::printf("heap_in_use_high_bytes %zu\n", *high);
+    // The heap in use after a round swings by up to a megabyte as the
+    // toolkit's and GTK's caches fill and empty; what a leak moves is its
+    // floor: the least of 200 rounds, early (from round 20, once the caches
+    // have filled) and last.
+    if (rounds >= 420) {
+        const auto floor = [&](int from) {
+            return *std::min_element(in_use.begin() + from,
+                                     in_use.begin() + from + 200);
+        };
+        std::printf("heap_floor_early_bytes %zu\n", floor(19));
+        std::printf("heap_floor_late_bytes %zu\n", floor(rounds - 200));
     }
     std::printf("pss_first_round_kib %ld\n", first.pss_kib);
     std::printf("pss_last_round_kib %ld\n", last.pss_kib);

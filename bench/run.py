@@ -9,7 +9,8 @@ run reports), run in turn, and the processor time each had used by then;
 and the time that loading the toolkit's libraries takes, against GTK's
 alone. Memory: what
 each has written once mapped (Private_Dirty; the private clean pages and
-Pss beside it), and the game's after many rounds in-process. A click: Check for a hit and
+Pss beside it), and over a long game in-process, what the game has written
+and the floor of what is in use in its heap. A click: Check for a hit and
 for a counted miss, in-process; and from outside, real clicks through the X
 server timed from the button's release to the first and the last change of
 the window's pixels, for a hit, a counted miss, a round's last guess and
@@ -28,6 +29,11 @@ import desktop  # noqa: E402
 
 
 Start = collections.namedtuple("Start", "seconds dirty clean pss cpu")
+
+# Rounds of the long game played in-process, as a player who leaves the
+# game open all day plays them: what grows over it is a leak.
+LONG_GAME = 2000
+CHECKPOINTS = (20, 200, 1000, 2000)
 
 
 def measure(desk, build, title, program, cwd, prefix=(), env=None):
@@ -101,7 +107,8 @@ def main():
     loads = []
     with desktop.Desktop() as desk:
         in_process = subprocess.run(
-            [os.path.join(build, "bench", "click_bench"), "200"], cwd=pictures,
+            [os.path.join(build, "bench", "click_bench"), str(LONG_GAME)],
+            cwd=pictures,
             env=dict(desk.env, NO_AT_BRIDGE="1"), check=True,
             capture_output=True, text=True).stdout
         c = dict(line.split(None, 1) for line in in_process.splitlines())
@@ -163,7 +170,11 @@ def main():
     gtk_clean = median("clean", gtk_rows, 1)
     game_pss = median("pss", rows, 0)
     min_pss = median("pss", rows, 1)
-    growth = int(c["dirty_last_round_kib"]) - int(c["dirty_first_round_kib"])
+    written = {r: int(c["dirty_round_%d_kib" % r]) for r in CHECKPOINTS}
+    in_use = {r: int(c["heap_in_use_round_%d_bytes" % r]) for r in CHECKPOINTS}
+    plateau = written[2000] - written[1000]
+    floor_rise = (int(c["heap_floor_late_bytes"]) -
+                  int(c["heap_floor_early_bytes"])) / 1024
     pss_growth = int(c["pss_last_round_kib"]) - int(c["pss_first_round_kib"])
     miss = float(c["miss_median_ms"])
 
@@ -171,8 +182,8 @@ def main():
         print("%-38s %-28s %-12s %s" % (name, value, target,
                                           "ok" if ok else "MISSED"))
 
-    print("%d rounds of start-ups, run in turn; %s clicks in 200 rounds"
-          % (pairs, c["clicks"]))
+    print("%d rounds of start-ups, run in turn; %s clicks in %d rounds"
+          % (pairs, c["clicks"], LONG_GAME))
     print("the labels' face, the game's and the GTK window's: %s"
           % c["label_font"])
     print()
@@ -208,10 +219,25 @@ def main():
     print("  (private clean: library pages that no other process maps just"
           " then, fewer\n  when programs using the same libraries run"
           " beside it)")
-    line("written growth over 200 rounds", "%+d KiB" % growth, "<= 256 KiB", abs(growth) <= 256)
+    print("A long game of %d rounds, in-process:" % LONG_GAME)
+    line("written, rounds 1,000 to 2,000", "%+d KiB" % plateau, "<= 64 KiB",
+         plateau <= 64)
+    line("  written at rounds 20 / 200 / 1k / 2k",
+         " / ".join("%d" % written[r] for r in CHECKPOINTS) + " KiB", "", True)
+    line("  rounds 200 to 2,000", "%+d KiB" % (written[2000] - written[200]),
+         "", True)
+    line("heap in use, its floor: last - early", "%+.1f KiB" % floor_rise,
+         "<= 16 KiB", floor_rise <= 16)
+    line("  in use at rounds 20 / 200 / 1k / 2k",
+         " / ".join("%.0f" % (in_use[r] / 1024) for r in CHECKPOINTS) + " KiB",
+         "", True)
+    print("  (the floor: the least in use after a Reset over 200 rounds, from"
+          " round 20
+  and over the last 200; the level in between swings by"
+          " up to a megabyte as
+  the toolkit's and GTK's caches fill and"
+          " empty)")
     line("  Pss growth (shared-dependent)", "%+d KiB" % pss_growth, "", True)
-    warm = int(c["dirty_last_round_kib"]) - int(c["dirty_round_20_kib"])
-    line("  of which after round 20", "%+d KiB" % warm, "", True)
     print()
     print("Click to pixels: ms from the button's release, the game / the GTK"
           " window;\nmedians and p90 of every click, and the middle half of"

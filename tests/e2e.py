@@ -17,6 +17,7 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import tempfile
@@ -1231,6 +1232,93 @@ def scenario_lost(desk, args):
     print(lines[0])
 
 
+class Portal:
+    """The test's own settings portal on its session bus
+    (tests/portal_stub.py), told what to send on its standard input."""
+
+    def __init__(self, desk, scheme, wraps):
+        stub = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "portal_stub.py")
+        self.proc = desktop.spawn(["/usr/bin/python3", stub, str(scheme),
+                                   str(wraps)], env=desk.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  text=True)
+        desk.procs.append(self.proc)
+        check(self.proc.stdout.readline().strip() == "ready",
+              "the portal did not start")
+
+    def send(self, line, wait=True):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        if wait:
+            self.done()
+
+    def done(self):
+        check(self.proc.stdout.readline().strip() == "done",
+              "the portal did not finish")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def scenario_portal(desk, args):
+    """The desktop's style as a settings portal of its own tells it: its
+    answer at start, wrapped once or twice; each change; signals of other
+    types, ignored without a word; a storm of changes, through which the
+    game keeps answering and after which it shows the last style."""
+    def luminance(g):
+        return screen.luminance(g.background(g.screenshot("style")))
+
+    def expect_style(g, dark, at):
+        desktop.holds(at, lambda: check(
+            (luminance(g) < 0.1) if dark else (luminance(g) > 0.5),
+            "%s: the window's luminance is %.2f" % (at, luminance(g))))
+
+    for wraps in (1, 2):
+        portal = Portal(desk, 1, wraps)
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots)
+        check(luminance(g) < 0.1, "dark at start, the answer wrapped %d times"
+              % wraps)
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
+        portal.stop()
+
+    portal = Portal(desk, 1, 2)
+    with tempfile.TemporaryFile("w+") as err:
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots, stderr=err)
+        expect_style(g, True, "dark at start")
+        for scheme, dark in ((2, False), (1, True), (0, False), (1, True)):
+            portal.send("set %d" % scheme)
+            expect_style(g, dark, "the portal's %d" % scheme)
+        portal.send("bad 50")
+        portal.send("set 1")
+        expect_style(g, True, "after signals of other types")
+        # A thousand changes in two seconds, the last one light; a key
+        # typed a quarter of a second in reaches the window within three
+        # seconds of the storm's start.
+        desk.give_focus(g.window)
+        miss = next(c for c in ALPHA if c not in g.word)
+        start = time.monotonic()
+        portal.send("storm 1000 2", wait=False)
+        time.sleep(0.25)
+        desk.key(miss.lower())
+        desktop.wait_for("the typed %s during the storm" % miss,
+                         lambda: not g.read().letter(miss).enabled, timeout=20)
+        took = time.monotonic() - start
+        check(took <= 3.0, "a key typed in the storm took %.1f s" % took)
+        portal.done()
+        expect_style(g, False, "after the storm")
+        check(g.proc.poll() is None, "the game ended")
+        err.seek(0)
+        said = err.read()
+    check("CRITICAL" not in said and "WARNING" not in said,
+          "the game complained: %r" % said[:500])
+    portal.stop()
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -1283,7 +1371,7 @@ def main():
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
-                            "orca", "live"])
+                            "orca", "live", "portal"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)
