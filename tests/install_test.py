@@ -14,6 +14,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 import gi
 gi.require_version("Gio", "2.0")
@@ -101,6 +102,17 @@ def main():
     app_id = os.path.basename(entries[0])[:-len(".desktop")]
     check(os.path.basename(infos[0]) == app_id + ".metainfo.xml",
           "the metainfo is named for the desktop entry")
+    # A software centre launches the game by the entry the metainfo names,
+    # and shows its homepage.
+    component = ET.parse(infos[0]).getroot()
+    launchables = [(l.get("type"), l.text) for l in component.iter("launchable")]
+    check(launchables == [("desktop-id", os.path.basename(entries[0]))],
+          "the metainfo launches %s, not the installed %s"
+          % (launchables, os.path.basename(entries[0])))
+    homepages = [u.text for u in component.iter("url")
+                 if u.get("type") == "homepage"]
+    check(len(homepages) == 1 and homepages[0].startswith("https://"),
+          "the metainfo's homepage: %s" % homepages)
 
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
