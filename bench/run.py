@@ -231,12 +231,10 @@ def main():
     line("  in use at rounds 20 / 200 / 1k / 2k",
          " / ".join("%.0f" % (in_use[r] / 1024) for r in CHECKPOINTS) + " KiB",
          "", True)
-    print("  (the floor: the least in use after a Reset over 200 rounds, from"
-          " round 20
-  and over the last 200; the level in between swings by"
-          " up to a megabyte as
-  the toolkit's and GTK's caches fill and"
-          " empty)")
+    print("  (the floor: the least in use after a Reset over 200 rounds,"
+          " from round 20\n  and over the last 200; the level in between"
+          " swings by up to a megabyte\n  as the toolkit's and GTK's caches"
+          " fill and empty)")
     line("  Pss growth (shared-dependent)", "%+d KiB" % pss_growth, "", True)
     print()
     print("Click to pixels: ms from the button's release, the game / the GTK"

@@ -594,8 +594,20 @@ def scenario_live(desk, args):
             x, y, w, h = desk.outer(g.window)
             check(w >= 600 and h >= 480, "%s: the window shrank to %dx%d"
                   % (at, w, h))
+            desktop.holds("%s: centred" % at, lambda: expect_centred(at))
         if (g.heading or "").strip():
             g.expect_status_shown(at)
+
+    def expect_centred(at):
+        """On X the window stands where a start at this size puts it: in
+        the middle of the screen. (On Wayland only the compositor places
+        it.)"""
+        if desk.kind == "wayland":
+            return
+        x, y, w, h = desk.outer(g.window)
+        sw, sh = desk.screen
+        check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
+              "%s: the %dx%d window at %d,%d is not centred" % (at, w, h, x, y))
 
     word = g.word
     misses = [c for c in ALPHA if c not in word]
@@ -606,7 +618,13 @@ def scenario_live(desk, args):
     g.click_letter(misses[1])
     g.expect_stage(3, "a miss at text 2")
     grown(2.0, "a miss at text 2")
+    # After the desktop's changes too, the window rests while the mouse
+    # button is held down on a key.
+    g.read()
+    g.expect_rest_while_held(ALPHA[-1])
     grown(1.0, "mid-round, text back to 1")
+    g.read()
+    g.expect_rest_while_held(ALPHA[-1])
 
     if desk.kind != "wayland":
         # The screen's scale: the picture drawn for it, at once.
@@ -619,6 +637,7 @@ def scenario_live(desk, args):
             check(w >= 2 * 600 - 4 and h >= 2 * 480 - 30,
                   "scale 2: the window is %dx%d" % (w, h))
             g.expect_whole("scale 2")
+            expect_centred("scale 2")
         desktop.holds("at scale 2: the window doubled", doubled)
         g.read()
         g.expect_stage(3, "scale 2")
