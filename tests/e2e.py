@@ -1294,12 +1294,15 @@ def scenario_portal(desk, args):
             (luminance(g) < 0.1) if dark else (luminance(g) > 0.5),
             "%s: the window's luminance is %.2f" % (at, luminance(g))))
 
-    for wraps in (1, 2):
-        portal = Portal(desk, 1, wraps)
+    # At start: dark (1), light (2) and no preference (0), the answer in
+    # one variant or more, as portals of different versions wrap it.
+    for scheme, wraps, dark in ((1, 1, True), (1, 2, True), (1, 3, True),
+                                (2, 2, False), (0, 1, False)):
+        portal = Portal(desk, scheme, wraps)
         g = Game(desk, args.binary, args.pictures, args.pictures, None,
                  args.shots)
-        check(luminance(g) < 0.1, "dark at start, the answer wrapped %d times"
-              % wraps)
+        at = "the portal's %d at start, in %d variants" % (scheme, wraps)
+        expect_style(g, dark, at)
         g.proc.terminate()
         g.proc.wait(timeout=10)
         portal.stop()
