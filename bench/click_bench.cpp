@@ -68,8 +68,7 @@ int main(int argc, char** argv) {
             first = MemoryKib();
         }
         const int played = round + 1;
-        if (played == 20 || played == 200 || played == 1000 ||
-            played == 2000) {
+        if (played == 20 || played == 200 || played == 1000 || played == 2000) {
             Settle();
             written[played] = MemoryKib().dirty_kib;
         }

@@ -45,11 +45,11 @@ TEST(Picture, DeviceIsRefused) {
 }
 
 TEST(Picture, PipeIsRefusedWithoutWaiting) {
-    const std::string name = "\\\\.\\pipe\\hangman-" +
-                             std::to_string(GetCurrentProcessId());
-    const HANDLE pipe = CreateNamedPipeA(
-        name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-        4096, 4096, 0, nullptr);
+    const std::string name =
+        "\\\\.\\pipe\\hangman-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ReasonWithoutWaiting(name), "not a regular file");
     CloseHandle(pipe);

@@ -55,7 +55,8 @@ bool SameImage(const wxImage& a, const wxImage& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
     if (a.HasAlpha() != b.HasAlpha()) return false;
     const std::size_t n = a.GetWidth() * a.GetHeight();
-    if (!a.HasAlpha()) return std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData());
+    if (!a.HasAlpha())
+        return std::equal(a.GetData(), a.GetData() + 3 * n, b.GetData());
     // With alpha, the same as drawn over any background: the same alpha,
     // and colours the same once weighed by it. (A port that keeps bitmaps
     // premultiplied, as Windows does, keeps no colour where nothing shows,

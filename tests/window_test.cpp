@@ -681,11 +681,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Files of the kinds only this platform has.
-INSTANTIATE_TEST_SUITE_P(
-    PlatformFiles, BadPictures, ::testing::ValuesIn(PlatformOddFiles()),
-    [](const ::testing::TestParamInfo<BadPicture>& info) {
-        return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(PlatformFiles, BadPictures,
+                         ::testing::ValuesIn(PlatformOddFiles()),
+                         [](const ::testing::TestParamInfo<BadPicture>& info) {
+                             return info.param.name;
+                         });
 
 // A picture at the size bound still shows.
 TEST_F(Window, PictureAtTheBoundShows) {
@@ -881,11 +881,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadScaled>& info) {
         return info.param.name;
     });
-INSTANTIATE_TEST_SUITE_P(
-    PlatformFiles, BadScaledPictures, ::testing::ValuesIn(PlatformOddFiles()),
-    [](const ::testing::TestParamInfo<BadScaled>& info) {
-        return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(PlatformFiles, BadScaledPictures,
+                         ::testing::ValuesIn(PlatformOddFiles()),
+                         [](const ::testing::TestParamInfo<BadScaled>& info) {
+                             return info.param.name;
+                         });
 
 // What a screen reader says of the mask and the picture, for each word
 // and at each stage: each hidden letter spelled "blank", the picture named

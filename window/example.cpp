@@ -180,6 +180,7 @@ void Example::Measure() {
     // The layout works in the window's own pixels at the default scale,
     // which a port that draws in device pixels scales up and down (FromDIP,
     // ToDIP); the others draw in them already. A bitmap's size is in them.
+    //
     // The labels hold their text at its new size too.
     for (wxStaticText* text : {hang, heading}) {
         text->InvalidateBestSize();

@@ -1,13 +1,13 @@
 #include "picture.h"
 
-#include "port.h"
-
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "port.h"
 
 namespace {
 

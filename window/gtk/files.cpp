@@ -51,7 +51,7 @@ bool ReadRegularFile(const std::string& file, long max_bytes,
     // It may have been swapped since, which the open settles.
     const int fd = OpenRegularFile(file, reason);
     if (fd < 0) return false;
-        if (fstat(fd, &info) != 0) {
+    if (fstat(fd, &info) != 0) {
         reason = Unreadable(errno);
     } else if (info.st_size > max_bytes) {
         reason = "too large: " + std::to_string(info.st_size) + " bytes";

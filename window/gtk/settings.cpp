@@ -162,11 +162,12 @@ std::string SizesFrom(GtkWidget* widget) {
     gboolean dark = FALSE;
     g_object_get(gtk_widget_get_settings(widget), "gtk-theme-name", &theme,
                  "gtk-application-prefer-dark-theme", &dark, nullptr);
-    std::string from = std::string(font_name) + "|" +
-                       std::to_string(pango_cairo_context_get_resolution(
-                           gtk_widget_get_pango_context(widget))) +
-                       "|" + std::to_string(gtk_widget_get_scale_factor(widget)) +
-                       "|" + (theme != nullptr ? theme : "") + (dark ? "|dark" : "");
+    std::string from =
+        std::string(font_name) + "|" +
+        std::to_string(pango_cairo_context_get_resolution(
+            gtk_widget_get_pango_context(widget))) +
+        "|" + std::to_string(gtk_widget_get_scale_factor(widget)) + "|" +
+        (theme != nullptr ? theme : "") + (dark ? "|dark" : "");
     g_free(font_name);
     g_free(theme);
     return from;

@@ -36,14 +36,13 @@ bool ReadRegularFile(const std::string& file, long max_bytes,
         reason = "not a regular file";
         return false;
     }
-    const HANDLE h = CreateFileW(
-        name.wc_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE h =
+        CreateFileW(name.wc_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        reason = Unreadable(attributes == INVALID_FILE_ATTRIBUTES
-                                ? error
-                                : GetLastError());
+        reason = Unreadable(
+            attributes == INVALID_FILE_ATTRIBUTES ? error : GetLastError());
         return false;
     }
     LARGE_INTEGER size;
@@ -58,8 +57,9 @@ bool ReadRegularFile(const std::string& file, long max_bytes,
         std::size_t got = 0;
         while (got < bytes.size()) {
             DWORD n = 0;
-            if (!ReadFile(h, &bytes[got], static_cast<DWORD>(bytes.size() - got),
-                          &n, nullptr)) {
+            if (!ReadFile(h, &bytes[got],
+                          static_cast<DWORD>(bytes.size() - got), &n,
+                          nullptr)) {
                 reason = Unreadable(GetLastError());
                 break;
             }
