@@ -172,7 +172,7 @@ void Example::Remeasure() {
         wxSize client = FromDIP(window_size) - (GetSize() - GetClientSize());
         client.IncTo(layout_content);
         if (client != GetClientSize()) SetClientSize(client);
-        CentreWithFrame(this, client);
+        Centre();
     });
 }
 

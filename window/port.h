@@ -56,9 +56,6 @@ void OnSizesChanged(wxWindow* styled, std::function<void()> changed);
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
-// Centres a window whose content area is becoming `client` on the screen,
-// its frame included.
-void CentreWithFrame(wxTopLevelWindow* frame, const wxSize& client);
 // Whether GTK draws the window's title bar itself, as on Wayland.
 bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame);
 // Sizes a window whose title bar GTK draws itself to its outer size, or to

@@ -122,28 +122,3 @@ void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
 void ShowPicture(wxStaticBitmap* area, const wxBitmapBundle& picture) {
     area->SetBitmap(picture);
 }
-
-// The toolkit centres a window by the window manager's frame as it knew it
-// when the window was mapped, which a new screen scale changes: a frame
-// drawn in device pixels is half as large in the window's own pixels at
-// scale 2, and the window stood 12 px too high (openbox). The frame is
-// read as it is now, around the content area as it is now, and the window
-// centred with the content area it is becoming.
-void CentreWithFrame(wxTopLevelWindow* frame, const wxSize& client) {
-    GtkWidget* widget = frame->GetHandle();
-    GdkWindow* window = gtk_widget_get_window(widget);
-    if (window == nullptr || !gtk_widget_get_mapped(widget)) {
-        frame->Centre();
-        return;
-    }
-    GdkRectangle outer;
-    gdk_window_get_frame_extents(window, &outer);
-    const int decor_x = outer.width - gdk_window_get_width(window);
-    const int decor_y = outer.height - gdk_window_get_height(window);
-    GdkMonitor* monitor = gdk_display_get_monitor_at_window(
-        gdk_window_get_display(window), window);
-    GdkRectangle screen;
-    gdk_monitor_get_geometry(monitor, &screen);
-    frame->Move(screen.x + (screen.width - client.x - decor_x) / 2,
-                screen.y + (screen.height - client.y - decor_y) / 2);
-}

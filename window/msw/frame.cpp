@@ -35,8 +35,3 @@ void ShowPicture(wxStaticBitmap* area, const wxBitmapBundle& picture) {
     none.SetAlpha(0, 0, 0);
     area->SetBitmap(wxBitmapBundle::FromBitmap(wxBitmap(none)));
 }
-
-// The toolkit knows the frame Windows draws around the window.
-void CentreWithFrame(wxTopLevelWindow* frame, const wxSize&) {
-    frame->Centre();
-}
