@@ -632,8 +632,10 @@ class Tree:
                     continue
             except Exception:
                 continue
+            # A child that has gone meanwhile reads as None.
             for child in app:
-                if child.getRole() == pyatspi.ROLE_FRAME and child.name == "Hangman":
+                if (child is not None and child.getRole() == pyatspi.ROLE_FRAME
+                        and child.name == "Hangman"):
                     return child
         return None
 

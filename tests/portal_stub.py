@@ -54,8 +54,9 @@ def emit(params):
 
 
 def change(value):
+    # A change comes in one variant, whatever Read wraps its answer in.
     emit(GLib.Variant("(ssv)", ("org.freedesktop.appearance", "color-scheme",
-                                wrapped(value))))
+                                GLib.Variant("u", value))))
 
 
 def command(line):
