@@ -16,10 +16,10 @@ import glob
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 from PIL import Image
@@ -333,7 +333,7 @@ def e2e_play(game, pictures):
     game.picture_is(pictures, 6)
     game.type(wrong[5])
     game.picture_is(pictures, 7)
-    img = game.shot("lost")
+    game.shot("lost")
     # At a round's end no key takes a guess.
     before = game.hidden_letters()
     game.click(word[1])
@@ -400,7 +400,6 @@ def play_one_miss(game, pictures):
 def read_shortcut(path):
     """The program a Windows shortcut (.lnk) starts and the folder it
     starts it in, as the Start menu reads them."""
-    import struct
     with open(path, "rb") as f:
         data = f.read()
     check(data[:4] == b"\x4c\0\0\0", "not a shortcut")
