@@ -1259,11 +1259,12 @@ class Portal:
     """The test's own settings portal on its session bus
     (tests/portal_stub.py), told what to send on its standard input."""
 
-    def __init__(self, desk, scheme, wraps):
+    def __init__(self, desk, scheme, wraps, hold=False):
         stub = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                             "portal_stub.py")
         self.proc = desktop.spawn(["/usr/bin/python3", stub, str(scheme),
-                                   str(wraps)], env=desk.env,
+                                   str(wraps)] + (["hold"] if hold else []),
+                                  env=desk.env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True)
         desk.procs.append(self.proc)
@@ -1291,14 +1292,6 @@ def scenario_portal(desk, args):
     said on standard error. (Neither a storm of changes nor signals of
     other types are sent: GTK 3.24.49 reads the portal's signals itself,
     and fails on both whatever the game does.)"""
-    def luminance(g):
-        return screen.luminance(g.background(g.screenshot("style")))
-
-    def expect_style(g, dark, at):
-        desktop.holds(at, lambda: check(
-            (luminance(g) < 0.1) if dark else (luminance(g) > 0.5),
-            "%s: the window's luminance is %.2f" % (at, luminance(g))))
-
     # At start: dark (1), light (2) and no preference (0), the answer in
     # two variants, as the portal gives it. (GTK 3.24.49 reads the portal
     # itself and fails on an answer wrapped otherwise.)
@@ -1326,6 +1319,98 @@ def scenario_portal(desk, args):
     check("CRITICAL" not in said and "WARNING" not in said,
           "the game complained: %r" % said[:500])
     portal.stop()
+
+
+def luminance_of(g, name):
+    return screen.luminance(g.background(g.screenshot(name)))
+
+
+def expect_style(g, dark, at):
+    desktop.holds(at, lambda: check(
+        (luminance_of(g, "style") < 0.1) if dark
+        else (luminance_of(g, "style") > 0.5),
+        "%s: the window's luminance is %.2f" % (at, luminance_of(g, "style"))))
+
+
+def scenario_services(desk, args):
+    """Desktop services that never answer, and a session without a bus:
+    the window shows without waiting for them, a guess reaches the screen
+    at once, and an answer that comes late is still followed."""
+    # A settings portal that answers only once the window shows. (A game
+    # that waited for it showed its window when its own wait ran out, and
+    # never heard the answer.)
+    portal = Portal(desk, 1, 2, hold=True)
+    g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+    expect_style(g, False, "before the portal answers")
+    portal.send("answer")
+    expect_style(g, True, "once the portal has answered dark")
+    g.proc.terminate()
+    g.proc.wait(timeout=10)
+    portal.stop()
+
+    # No session bus: none is started for the game (GLib starts one on X
+    # through dbus-launch, found on the PATH, where nothing names a bus).
+    tools = os.path.join(desk.home, "tools")
+    os.mkdir(tools)
+    launched = os.path.join(desk.home, "launched")
+    launcher = os.path.join(tools, "dbus-launch")
+    with open(launcher, "w") as f:
+        f.write("#!/bin/sh\necho \"$@\" >> %s\nexit 1\n" % launched)
+    os.chmod(launcher, 0o755)
+    runtime = os.path.join(desk.home, "runtime-without-bus")
+    os.mkdir(runtime, 0o700)
+    env = dict(desk.app_env, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
+               PATH=tools + os.pathsep + os.environ["PATH"])
+    env.pop("DBUS_SESSION_BUS_ADDRESS")
+    proc = desktop.spawn([args.binary], cwd=args.pictures, env=env,
+                         stdin=subprocess.DEVNULL)
+    desk.procs.append(proc)
+    desk.window("Hangman", proc.pid)
+    time.sleep(0.5)
+    check(proc.poll() is None, "the game ended without a session bus")
+    check(not os.path.exists(launched), "the game started a session bus: "
+          "dbus-launch %s" % (open(launched).read().strip()
+                              if os.path.exists(launched) else ""))
+    proc.terminate()
+    proc.wait(timeout=10)
+
+    # An accessibility registry that never answers, on a bus of its own.
+    # Six misses typed at once reach the screen together: a guess that
+    # asked the registry waited a second for it, six seconds in all.
+    folder = os.path.join(desk.home, "a11y")
+    os.mkdir(folder, 0o700)
+    bus, address = desktop._start_bus(desk.env, folder)
+    desk.procs.append(bus)
+    stub = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        "registry_stub.py")
+    registry = desktop.spawn(["/usr/bin/python3", stub, address], env=desk.env,
+                             stdout=subprocess.PIPE, text=True)
+    desk.procs.append(registry)
+    check(registry.stdout.readline().strip() == "ready",
+          "the registry did not start")
+    proc = desk.start([args.binary], args.pictures,
+                      {"AT_SPI_BUS_ADDRESS": address})
+    window = desk.window("Hangman", proc.pid)
+    x, y = desk.geometry(window)[:2]
+    picture = (x + IMG_POS[0], y + IMG_POS[1])
+    with Image.open(os.path.join(args.pictures, STAGES[-1])) as last:
+        last = last.convert("RGBA")
+        rect = picture + last.size
+        shot = desk.screenshot()
+        bg = shot.getpixel((x + 5, y + 5))
+
+        def lost():
+            return screen.picture_difference(desk.screenshot(), rect, last,
+                                             bg) <= 1
+        check(screen.picture_difference(shot, rect, last, bg) > 1,
+              "the last picture shows at start")
+        started = time.monotonic()
+        desk.key(*"bcfhij")
+        desktop.wait_for("six misses on screen with a stuck registry", lost,
+                         timeout=3)
+    print("six misses on screen %.2f s after the first was typed"
+          % (time.monotonic() - started))
+    check(proc.poll() is None, "the game ended with a stuck registry")
 
 
 def survive(desk, args, folder, at):
@@ -1380,7 +1465,7 @@ def main():
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
-                            "orca", "live", "portal"])
+                            "orca", "live", "portal", "services"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

@@ -7,9 +7,12 @@ is told on its standard input, one command a line:
                            turn, the last one light
     bad COUNT              COUNT signals of each wrong type
     set SCHEME             one change
+    answer                 answers the Reads held so far
 
-    portal_stub.py SCHEME WRAPS    (SCHEME 0 none, 1 dark, 2 light; the
-                                    value wrapped in WRAPS variants)
+    portal_stub.py SCHEME WRAPS [hold]   (SCHEME 0 none, 1 dark, 2 light;
+                                          the value wrapped in WRAPS
+                                          variants; with hold, Read is
+                                          answered only when told)
 
 It prints "ready" once it owns the portal's name, and "done" after each
 command."""
@@ -30,6 +33,8 @@ XML = """<node><interface name="%s">
 
 scheme = int(sys.argv[1])
 wraps = int(sys.argv[2])
+hold = sys.argv[3:] == ["hold"]
+held = []
 bus = None
 
 
@@ -42,7 +47,9 @@ def wrapped(value):
 
 def call(conn, sender, path, iface, method, params, invocation):
     ns, key = params.unpack()
-    if (ns, key) == ("org.freedesktop.appearance", "color-scheme"):
+    if (ns, key) == ("org.freedesktop.appearance", "color-scheme") and hold:
+        held.append(invocation)
+    elif (ns, key) == ("org.freedesktop.appearance", "color-scheme"):
         invocation.return_value(GLib.Variant("(v)", (wrapped(scheme),)))
     else:
         invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound",
@@ -77,6 +84,11 @@ def command(line):
             emit(GLib.Variant("(ss)", (ns, key)))
             emit(GLib.Variant("(sss)", (ns, key, "prefer-dark")))
             emit(GLib.Variant("(ssv)", (ns, key, GLib.Variant("s", "dark"))))
+        bus.flush_sync(None)
+    elif words[0] == "answer":
+        for invocation in held:
+            invocation.return_value(GLib.Variant("(v)", (wrapped(scheme),)))
+        held.clear()
         bus.flush_sync(None)
     elif words[0] == "set":
         scheme = int(words[1])

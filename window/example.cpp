@@ -55,6 +55,7 @@ void PrepareToolkit() {
     StartFontSystem();
     StyleLetterKeys();
     FollowDarkStyle();
+    WatchScreenReaders();
     SetProgramName(HANGMAN_APP_ID);
     // Building the window loads the first picture, so PNG support is
     // registered before it. The pictures are decoded from the bytes read

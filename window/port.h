@@ -75,8 +75,11 @@ void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name);
 // of the focused widget changes.
 void SetAccessibleName(wxWindow* widget, const wxString& name);
 void SetAccessibleDescription(wxWindow* widget, const wxString& text);
+// Starts learning, without waiting, which screen readers listen and for
+// what, and keeps it known while the game runs.
+void WatchScreenReaders();
 // Whether a screen reader on the accessibility bus listens for
-// announcements, which older ones (Orca 43) do not.
+// announcements, which older ones (Orca 43) do not, as last known.
 bool AnnouncementsHeard();
 // Tells a screen reader something wherever the focus is.
 void Announce(wxWindow* source, const wxString& text);

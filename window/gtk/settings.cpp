@@ -65,57 +65,8 @@ guint32 SchemeIn(GVariant* value) {
     return scheme;
 }
 
-// Asks the portal; false where none answers.
-bool AskPortal(GDBusConnection* bus, guint32& scheme) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.portal.Desktop",
-        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-        "Read",
-        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
-        nullptr);
-    if (reply == nullptr) return false;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
-    scheme = SchemeIn(value);
-    return true;
-}
-}  // namespace
-
-// GTK 3 follows the desktop's theme by name alone, not its style switch.
-// The switch is read where desktops keep it, the settings portal, or
-// GNOME's own setting where no portal answers, at start and whenever it
-// changes. A theme the player names (GTK_THEME) is left as it is.
-void FollowDarkStyle() {
-    if (Env("GTK_THEME") != nullptr) return;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    guint32 scheme = no_preference;
-    if (bus != nullptr && AskPortal(bus, scheme)) {
-        PreferDark(scheme == prefer_dark);
-        g_dbus_connection_signal_subscribe(
-            bus, "org.freedesktop.portal.Desktop",
-            "org.freedesktop.portal.Settings", "SettingChanged",
-            "/org/freedesktop/portal/desktop", "org.freedesktop.appearance",
-            G_DBUS_SIGNAL_FLAGS_NONE,
-            [](GDBusConnection*, const gchar*, const gchar*, const gchar*,
-               const gchar*, GVariant* parameters, gpointer) {
-                // A signal of another type is not the portal's: read as
-                // this one, GLib would complain of it on standard error.
-                if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
-                    return;
-                const gchar* key = nullptr;
-                GVariant* value = nullptr;
-                g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
-                if (strcmp(key, "color-scheme") == 0)
-                    PreferDarkWhenIdle(SchemeIn(value) == prefer_dark);
-                else
-                    g_variant_unref(value);
-            },
-            nullptr, nullptr);
-        return;  // the bus lives as long as the game
-    }
-    if (bus != nullptr) g_object_unref(bus);
+// GNOME's own setting, where no portal answers.
+void FollowGnomeSetting() {
     const char* const schema_id = "org.gnome.desktop.interface";
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
@@ -137,6 +88,77 @@ void FollowDarkStyle() {
     };
     g_signal_connect(settings, "changed::color-scheme", G_CALLBACK(+follow),
                      nullptr);
+}
+
+// The portal's changes, heard from the moment it is asked: a change may
+// come before its first answer.
+guint HearPortal(GDBusConnection* bus) {
+    return g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.portal.Desktop",
+        "org.freedesktop.portal.Settings", "SettingChanged",
+        "/org/freedesktop/portal/desktop", "org.freedesktop.appearance",
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*,
+           const gchar*, GVariant* parameters, gpointer) {
+            // A signal of another type is not the portal's: read as this
+            // one, GLib would complain of it on standard error.
+            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+                return;
+            const gchar* key = nullptr;
+            GVariant* value = nullptr;
+            g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
+            if (strcmp(key, "color-scheme") == 0)
+                PreferDarkWhenIdle(SchemeIn(value) == prefer_dark);
+            else
+                g_variant_unref(value);
+        },
+        nullptr, nullptr);
+}
+
+// The portal's answer, or GNOME's setting where the portal fails.
+void OnPortalAnswer(GObject* bus, GAsyncResult* result, gpointer heard) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus),
+                                                    result, nullptr);
+    if (reply == nullptr) {
+        g_dbus_connection_signal_unsubscribe(G_DBUS_CONNECTION(bus),
+                                             GPOINTER_TO_UINT(heard));
+        FollowGnomeSetting();
+        return;
+    }
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    PreferDark(SchemeIn(value) == prefer_dark);
+}
+
+// Asks the portal once the bus is reached; the bus lives as long as the
+// game.
+void AskPortal(GObject*, GAsyncResult* result, gpointer) {
+    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+    if (bus == nullptr) return;
+    const guint heard = HearPortal(bus);
+    g_dbus_connection_call(
+        bus, "org.freedesktop.portal.Desktop",
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+        "Read",
+        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+        OnPortalAnswer, GUINT_TO_POINTER(heard));
+}
+}  // namespace
+
+// GTK 3 follows the desktop's theme by name alone, not its style switch.
+// The switch is read where desktops keep it, the settings portal, or
+// GNOME's own setting where no portal answers, at start and whenever it
+// changes. A theme the player names (GTK_THEME) is left as it is.
+//
+// Nothing waits for the bus: a portal without a working back end may
+// never answer, and the window shows meanwhile. An answer that comes
+// before the window is first drawn (the bus is reached while the window is
+// built) gives its first frame the style; a later one restyles it.
+void FollowDarkStyle() {
+    if (Env("GTK_THEME") != nullptr || !SessionBusNamed()) return;
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, AskPortal, nullptr);
 }
 
 namespace {

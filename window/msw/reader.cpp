@@ -61,6 +61,7 @@ void SetAccessibleDescription(wxWindow* widget, const wxString& text) {
 
 // Announcements need UI Automation, which the toolkit does not speak: the
 // state is told on the widgets, as to a screen reader that hears none.
+void WatchScreenReaders() {}
 bool AnnouncementsHeard() { return false; }
 void Announce(wxWindow*, const wxString&) {}
 // Windows tells a screen reader of a new window itself.
