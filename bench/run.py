@@ -139,6 +139,29 @@ def main():
                  measure(desk, build, "GTK window", direct, pictures,
                          env=dict(env, **face)))
                 for _ in range(pairs)]
+        # With a settings portal that never answers and with one that
+        # answers (light, the style the game starts in), in turn.
+        portal = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "..",
+                                              "tests", "portal_stub.py"),
+             "2", "2"], env=desk.env, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, text=True)
+
+        def portal_says(line):
+            portal.stdin.write(line + "\n")
+            portal.stdin.flush()
+            portal.stdout.readline()
+
+        portal.stdout.readline()  # ready
+        portal_rows = []
+        for _ in range(pairs):
+            portal_says("hold 1")
+            held = measure(desk, build, "Hangman", game, pictures)
+            portal_says("hold 0")
+            answered = measure(desk, build, "Hangman", game, pictures)
+            portal_rows.append((held, answered))
+        portal.terminate()
+        portal.wait()
         # Clicks from outside, a start of each in turn.
         still = still_config(desk)
         clicked = [
@@ -200,6 +223,11 @@ def main():
     line("  middle half of the pairs", "%+.1f to %+.1f ms" % (l1, l3), "", True)
     line("game - GTK window, less that load", "%+.1f ms" % rest_diff, "", True)
     line("  middle half of the rounds", "%+.1f to %+.1f ms" % (r1, r3), "", True)
+    p, p1, p3 = spread([(h.seconds - a.seconds) * 1000
+                        for h, a in portal_rows])
+    line("portal never answers - answers", "%+.1f ms" % p,
+         "within spread", p1 <= 0 <= p3)
+    line("  middle half of the pairs", "%+.1f to %+.1f ms" % (p1, p3), "", True)
     for name, runs in scaled.items():
         r, s1, s3 = spread([g.seconds / d.seconds for g, d in runs])
         line("at %s, game / GTK window" % name, "%.3f (%.3f to %.3f)" % (r, s1, s3),

@@ -8,6 +8,7 @@ is told on its standard input, one command a line:
     bad COUNT              COUNT signals of each wrong type
     set SCHEME             one change
     answer                 answers the Reads held so far
+    hold 1|0               holds the Reads to come, or answers them
 
     portal_stub.py SCHEME WRAPS [hold]   (SCHEME 0 none, 1 dark, 2 light;
                                           the value wrapped in WRAPS
@@ -67,7 +68,7 @@ def change(value):
 
 
 def command(line):
-    global scheme
+    global scheme, hold
     words = line.split()
     if words[0] == "storm":
         count, seconds = int(words[1]), float(words[2])
@@ -90,6 +91,8 @@ def command(line):
             invocation.return_value(GLib.Variant("(v)", (wrapped(scheme),)))
         held.clear()
         bus.flush_sync(None)
+    elif words[0] == "hold":
+        hold = words[1] == "1"
     elif words[0] == "set":
         scheme = int(words[1])
         change(scheme)
