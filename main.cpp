@@ -10,7 +10,10 @@ public:
     bool Initialize(int& argc, wxChar** argv) override {
         {
             wxLogNull quiet;
-            if (wxApp::Initialize(argc, argv)) return true;
+            if (wxApp::Initialize(argc, argv)) {
+                KeepToolkitFromTheStyle();
+                return true;
+            }
         }
         SayNoDisplay();
         return false;

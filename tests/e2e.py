@@ -1288,14 +1288,13 @@ class Portal:
 
 def scenario_portal(desk, args):
     """The desktop's style as a settings portal of its own tells it: its
-    answer at start, and each change while the game runs, with nothing
-    said on standard error. (Neither a storm of changes nor signals of
-    other types are sent: GTK 3.24.49 reads the portal's signals itself,
-    and fails on both whatever the game does.)"""
+    answer at start, wrapped once or twice; each change; signals of other
+    types, ignored without a word; a storm of changes, through which the
+    game keeps answering and after which it shows the last style."""
     # At start: dark (1), light (2) and no preference (0), the answer in
-    # two variants, as the portal gives it. (GTK 3.24.49 reads the portal
-    # itself and fails on an answer wrapped otherwise.)
-    for scheme, wraps, dark in ((1, 2, True), (2, 2, False), (0, 2, False)):
+    # one variant or more, as portals of different versions wrap it.
+    for scheme, wraps, dark in ((1, 1, True), (1, 2, True), (1, 3, True),
+                                (2, 2, False), (0, 1, False)):
         portal = Portal(desk, scheme, wraps)
         g = Game(desk, args.binary, args.pictures, args.pictures, None,
                  args.shots)
@@ -1313,6 +1312,24 @@ def scenario_portal(desk, args):
         for scheme, dark in ((2, False), (1, True), (0, False), (1, True)):
             portal.send("set %d" % scheme)
             expect_style(g, dark, "the portal's %d" % scheme)
+        portal.send("bad 50")
+        portal.send("set 1")
+        expect_style(g, True, "after signals of other types")
+        # A thousand changes in two seconds, the last one light; a key
+        # typed a quarter of a second in reaches the window within three
+        # seconds of the storm's start.
+        desk.give_focus(g.window)
+        miss = next(c for c in ALPHA if c not in g.word)
+        start = time.monotonic()
+        portal.send("storm 1000 2", wait=False)
+        time.sleep(0.25)
+        desk.key(miss.lower())
+        desktop.wait_for("the typed %s during the storm" % miss,
+                         lambda: not g.read().letter(miss).enabled, timeout=20)
+        took = time.monotonic() - start
+        check(took <= 3.0, "a key typed in the storm took %.1f s" % took)
+        portal.done()
+        expect_style(g, False, "after the storm")
         check(g.proc.poll() is None, "the game ended")
         err.seek(0)
         said = err.read()

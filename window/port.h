@@ -31,6 +31,9 @@ void SayNoDisplay();
 void SayWhenDisplayLost();
 // Starts the font system's one-time set-up early, on a thread of its own.
 void StartFontSystem();
+// Keeps the toolkit's own following of the dark style from starting, once
+// the toolkit has opened the display and before its modules start.
+void KeepToolkitFromTheStyle();
 // Follows the desktop's dark style switch, at start and while the game
 // runs.
 void FollowDarkStyle();

@@ -147,6 +147,32 @@ void AskPortal(GObject*, GAsyncResult* result, gpointer) {
 }
 }  // namespace
 
+namespace {
+// Whether GTK_THEME was set for the toolkit's modules only.
+bool theme_named_for_toolkit = false;
+}  // namespace
+
+// The toolkit of Debian 13 (3.2.8) reads the portal's style itself, as its
+// modules start: it waits for the portal's answer for as long as the bus
+// lets it (25 s where the portal never answers), starts a session bus
+// where there is none, reads its signals without checking their type
+// (GLib complains of each on standard error, and a value wrapped once only
+// ends the game), and loads the theme anew at each signal. It leaves the
+// style alone where the player names a theme: for as long as its modules
+// start, the theme GTK has loaded is named, which changes nothing GTK
+// draws. The game follows the style itself (FollowDarkStyle).
+void KeepToolkitFromTheStyle() {
+    if (Env("GTK_THEME") != nullptr) return;
+    gchar* theme = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &theme,
+                 nullptr);
+    if (theme != nullptr && *theme != '\0') {
+        g_setenv("GTK_THEME", theme, TRUE);
+        theme_named_for_toolkit = true;
+    }
+    g_free(theme);
+}
+
 // GTK 3 follows the desktop's theme by name alone, not its style switch.
 // The switch is read where desktops keep it, the settings portal, or
 // GNOME's own setting where no portal answers, at start and whenever it
@@ -157,6 +183,10 @@ void AskPortal(GObject*, GAsyncResult* result, gpointer) {
 // before the window is first drawn (the bus is reached while the window is
 // built) gives its first frame the style; a later one restyles it.
 void FollowDarkStyle() {
+    if (theme_named_for_toolkit) {
+        g_unsetenv("GTK_THEME");
+        theme_named_for_toolkit = false;
+    }
     if (Env("GTK_THEME") != nullptr || !SessionBusNamed()) return;
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, AskPortal, nullptr);
 }

@@ -6,6 +6,7 @@
 // style whatever the desktop's setting, as classic Windows programs are
 // drawn; a window of its own in the dark style would show light keys on a
 // dark panel.
+void KeepToolkitFromTheStyle() {}
 void FollowDarkStyle() {}
 
 // A new theme or new system colours restyle the controls: the toolkit says
