@@ -703,8 +703,8 @@ def expect_places(g, at):
 def expect_window_sizes(g):
     """Under a window manager: the window declares the least size that
     holds its content, the manager keeps it there when the player shrinks
-    it, and a maximized window has the layout in its middle; then it is
-    restored."""
+    it, and a maximized window has what it draws in its middle; then it
+    is restored."""
     desk = g.desk
     g.fixed = False
     hints = desk.run(["xprop", "-id", str(g.window), "WM_NORMAL_HINTS"])
@@ -726,13 +726,20 @@ def expect_window_sizes(g):
               "add,maximized_vert,maximized_horz"])
 
     def centred():
+        # What is drawn stands in the middle: the keys from left to right
+        # (the status line at its longest ends within a pixel of them), and
+        # from the mask's top to the status line's bottom.
         v = g.read()
         x, y, w, h = v.panel.rect
         check(w > 900, "not maximized: the content area is %dx%d" % (w, h))
-        mask = g.mask_label()
-        want = (x + (w - 600) // 2 + MASK_POS[0], y + (h - 480) // 2 + MASK_POS[1])
-        check(abs(mask.rect[0] - want[0]) <= 1 and abs(mask.rect[1] - want[1]) <= 1,
-              "maximized: the mask at %s, not %s" % (mask.rect[:2], want))
+        left = min(b.rect[0] for b in v.letters) - x
+        right = x + w - max(b.rect[0] + b.rect[2] for b in v.letters)
+        top = g.mask_label().rect[1] - y
+        status = g.heading_label().rect
+        bottom = y + h - (status[1] + status[3])
+        check(abs(left - right) <= 2 and abs(top - bottom) <= 1,
+              "maximized: %d px left of the keys and %d right, %d above the "
+              "mask and %d below the status line" % (left, right, top, bottom))
     desktop.holds("maximized, the layout centred", centred)
     g.expect_laid_out("maximized")
     desk.run(["wmctrl", "-i", "-r", str(g.window), "-b",

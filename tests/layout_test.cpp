@@ -129,40 +129,73 @@ INSTANTIATE_TEST_SUITE_P(Scales, LargerText,
                              return info.param.name;
                          });
 
-// In more room than the window has at its size the whole stands in the
-// middle of it, each widget moved by the same; in less it stays put.
-TEST(Layout, LargerWindowCentresTheWhole) {
+// The extent of what is drawn: every widget of the layout.
+wxRect Drawn(const Places& l, const Measures& m) {
+    wxRect drawn;
+    for (const Row& r : Rows(l, m))
+        drawn = drawn.IsEmpty() ? r.rect : drawn.Union(r.rect);
+    return drawn;
+}
+
+// In more room than the window has at its size, what is drawn stands in
+// the middle of it (within a pixel), each widget moved by the same, at
+// every text size; in as much room or less it stays at its place.
+TEST(Layout, LargerWindowCentresWhatIsDrawn) {
     struct Case {
+        double text;
         wxSize room;
-        wxPoint shift;
     };
     const Case cases[] = {
-        {window_size, {0, 0}},           {wxSize(590, 450), {0, 0}},
-        {wxSize(1000, 800), {200, 160}}, {wxSize(1920, 1050), {660, 285}},
-        {wxSize(601, 480), {0, 0}},      {wxSize(800, 480), {100, 0}}};
-    const Places at_size = LayOut(Default(), key_count);
+        {1, window_size},         {1, wxSize(590, 450)},
+        {1, wxSize(601, 481)},    {1, wxSize(1000, 800)},
+        {1, wxSize(1920, 1050)},  {1, wxSize(800, 480)},
+        {1, wxSize(600, 700)},    {1.5, wxSize(1920, 1050)},
+        {2, wxSize(2000, 1000)},  {2, wxSize(3840, 2100)},
+        {3, wxSize(3840, 2100)}};
     for (const Case& c : cases) {
         Measures m = Default();
+        for (wxSize* s : {&m.mask, &m.reset, &m.letter, &m.status})
+            *s = wxSize(static_cast<int>(s->x * c.text),
+                        static_cast<int>(s->y * c.text));
+        const Places at_size = LayOut(m, key_count);
         m.room = c.room;
         const Places l = LayOut(m, key_count);
-        SCOPED_TRACE(std::to_string(c.room.x) + " x " +
+        SCOPED_TRACE("text " + std::to_string(c.text) + ", " +
+                     std::to_string(c.room.x) + " x " +
                      std::to_string(c.room.y));
-        EXPECT_EQ(l.mask, at_size.mask + c.shift);
-        EXPECT_EQ(l.reset, at_size.reset + c.shift);
-        EXPECT_EQ(l.picture, at_size.picture + c.shift);
-        EXPECT_EQ(l.status, at_size.status + c.shift);
+        wxSize stage = at_size.content;
+        stage.IncTo(window_size);
+        const wxRect drawn = Drawn(l, m);
+        const wxPoint shift = l.mask - at_size.mask;
+        if (c.room.x > stage.x) {
+            EXPECT_NEAR(drawn.GetLeft(), c.room.x - 1 - drawn.GetRight(), 1);
+        } else {
+            EXPECT_EQ(shift.x, 0);
+        }
+        if (c.room.y > stage.y) {
+            EXPECT_NEAR(drawn.GetTop(), c.room.y - 1 - drawn.GetBottom(), 1);
+        } else {
+            EXPECT_EQ(shift.y, 0);
+        }
+        EXPECT_EQ(l.reset, at_size.reset + shift);
+        EXPECT_EQ(l.picture, at_size.picture + shift);
+        EXPECT_EQ(l.status, at_size.status + shift);
         for (std::size_t i = 0; i < key_count; ++i)
-            EXPECT_EQ(l.keys[i], at_size.keys[i] + c.shift) << i;
+            EXPECT_EQ(l.keys[i], at_size.keys[i] + shift) << i;
         EXPECT_EQ(l.content, at_size.content);
     }
 }
 
-// Larger text in a larger window: the grown layout is centred the same.
-TEST(Layout, LargerTextInALargerWindowIsCentred) {
+// Without a picture to show (its file missing), what is drawn is the rest.
+TEST(Layout, NoPictureIsNotDrawn) {
     Measures m = Default();
-    m.status = wxSize(900, 72);
-    m.room = wxSize(2000, 1000);
+    m.picture = wxSize();
+    m.room = wxSize(1000, 800);
     const Places l = LayOut(m, key_count);
-    const int left = l.status.x - 200;
-    EXPECT_EQ(left, (m.room.x - l.content.x) / 2);
+    wxRect drawn;
+    for (const Row& r : Rows(l, m))
+        if (r.what != "picture")
+            drawn = drawn.IsEmpty() ? r.rect : drawn.Union(r.rect);
+    EXPECT_NEAR(drawn.GetLeft(), m.room.x - 1 - drawn.GetRight(), 1);
+    EXPECT_NEAR(drawn.GetTop(), m.room.y - 1 - drawn.GetBottom(), 1);
 }

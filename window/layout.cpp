@@ -69,12 +69,30 @@ Places LayOut(const Measures& m, std::size_t keys) {
     right = std::max(right, l.status.x + m.status.x);
     l.content = wxSize(right + margin, bottom + margin);
 
-    // In more room than the window has at its size (maximized, tiled), the
-    // whole stands in the middle of it.
+    // In more room than the window has at its size (maximized, tiled),
+    // what is drawn stands in the middle of it: the widgets' own extent,
+    // not the window's size around them, whose margins differ (80 px left
+    // of the keys and 89 px right of the status line at the default size,
+    // 10 px above the mask and 54 px below the status line).
+    wxPoint drawn_from = l.mask;
+    wxPoint drawn_to = l.mask + m.mask;
+    const auto draw = [&](const wxPoint& at, const wxSize& size) {
+        drawn_from.x = std::min(drawn_from.x, at.x);
+        drawn_from.y = std::min(drawn_from.y, at.y);
+        drawn_to.x = std::max(drawn_to.x, at.x + size.x);
+        drawn_to.y = std::max(drawn_to.y, at.y + size.y);
+    };
+    draw(l.reset, m.reset);
+    for (const wxPoint& key : l.keys) draw(key, l.key);
+    if (m.picture.x > 0 && m.picture.y > 0) draw(l.picture, m.picture);
+    draw(l.status, m.status);
     wxSize stage = l.content;
     stage.IncTo(window_size);
-    const wxPoint shift(std::max(0, (m.room.x - stage.x) / 2),
-                        std::max(0, (m.room.y - stage.y) / 2));
+    wxPoint shift;
+    if (m.room.x > stage.x)
+        shift.x = (m.room.x - drawn_from.x - drawn_to.x) / 2;
+    if (m.room.y > stage.y)
+        shift.y = (m.room.y - drawn_from.y - drawn_to.y) / 2;
     for (wxPoint* p : {&l.mask, &l.reset, &l.picture, &l.status}) *p += shift;
     for (wxPoint& p : l.keys) p += shift;
     return l;
