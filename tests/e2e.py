@@ -1437,6 +1437,35 @@ def scenario_services(desk, args):
     check(proc.poll() is None, "the game ended with a stuck registry")
 
 
+def scenario_huge(desk, args):
+    """Text so large that the window is larger than the screen: its top
+    left corner, and with it the title bar, stands on the screen, and one
+    line on standard error says why the window is so large."""
+    with tempfile.TemporaryFile("w+") as err:
+        proc = desk.start([args.binary], args.pictures,
+                          {"GDK_DPI_SCALE": "5"}, err)
+        window = desk.window("Hangman", proc.pid)
+
+        def placed():
+            x, y, w, h = desk.outer(window)
+            check(w > desk.screen[0] and h > desk.screen[1],
+                  "the window is %dx%d, not larger than the screen" % (w, h))
+            check(0 <= x < desk.screen[0] // 2 and 0 <= y < desk.screen[1] // 2,
+                  "the window's top left corner is at %d,%d" % (x, y))
+        desktop.holds("the window placed", placed)
+        desk.screenshot(os.path.join(args.shots, "huge.png")
+                        if args.shots else None)
+        check(proc.poll() is None, "the game ended")
+        proc.terminate()
+        proc.wait(timeout=10)
+        err.seek(0)
+        lines = err.read().splitlines()
+    check(len(lines) == 1 and "larger than the screen" in lines[0],
+          "one line should say the window is larger than the screen: %s"
+          % lines)
+    print(lines[0])
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -1489,7 +1518,8 @@ def main():
     p.add_argument("scenario",
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
-                            "orca", "live", "portal", "services"])
+                            "orca", "live", "portal", "services",
+                            "huge"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

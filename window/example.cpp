@@ -1,5 +1,7 @@
 #include "example.h"
 
+#include <wx/display.h>
+
 #include <algorithm>
 
 #include "layout.h"
@@ -129,6 +131,7 @@ void Example::InitUI() {
     FitTo(FromDIP(window_size));
     SetTitle("Hangman");
     Centre();
+    KeepReachable();
     Show(true);
     KeepPosition(this);
     FitUnderTitleBar(this, FromDIP(window_size), layout_content);
@@ -168,13 +171,39 @@ void Example::Remeasure() {
         if (HasTitleBarOfItsOwn(this)) {
             FitTo(FromDIP(window_size));
             FitUnderTitleBar(this, FromDIP(window_size), layout_content);
+            KeepReachable();
             return;
         }
         wxSize client = FromDIP(window_size) - (GetSize() - GetClientSize());
         client.IncTo(layout_content);
         if (client != GetClientSize()) SetClientSize(client);
         Centre();
+        KeepReachable();
     });
+}
+
+void Example::KeepReachable() {
+    // Centred, a window larger than the screen would have its title bar
+    // above the screen's top (at the largest text sizes thousands of
+    // pixels off it), where it can be neither moved nor closed. (Where the
+    // desktop places windows itself, as on Wayland, the move does
+    // nothing.)
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect window = GetRect();
+    if (window.width <= area.width && window.height <= area.height) {
+        said_too_large = false;
+        return;
+    }
+    wxPoint at = window.GetPosition();
+    if (window.width > area.width) at.x = area.x;
+    if (window.height > area.height) at.y = area.y;
+    Move(at);
+    if (said_too_large) return;
+    said_too_large = true;
+    wxLogWarning(
+        "The text size leaves the window larger than the screen (%d x %d "
+        "for %d x %d): its top left corner is put on the screen",
+        window.width, window.height, area.width, area.height);
 }
 
 void Example::Measure() {

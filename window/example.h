@@ -50,6 +50,9 @@ private:
     // Sizes the window to this outer size, or more where its content needs
     // more.
     void FitTo(const wxSize& outer);
+    // Where the window is larger than the screen's work area, puts its top
+    // left corner (the title bar) inside it, and says so once.
+    void KeepReachable();
     // Shows the mask, and names it for a screen reader in its spelled form.
     void ShowMask();
     // Shows the picture of stage 1 (tries 6) to 7 (tries 0).
@@ -85,6 +88,9 @@ private:
     // Whether the window is sized anew when next measured, whatever the
     // measures: a new scale sizes it as a start at that scale would.
     bool refit = false;
+    // Whether the player has been told that the window is larger than the
+    // screen, since it last fitted.
+    bool said_too_large = false;
     // The round's state as last told on the widgets.
     wxString told;
 };
