@@ -22,7 +22,7 @@ from PIL import Image
 # this size at the top-left of a larger X screen, so that the pointer can
 # leave it and come back (the compositor only sees motion after an enter).
 SCREEN = (1024, 768)
-KINDS = ("x", "openbox", "wayland")
+KINDS = ("x", "openbox", "xfwm4", "wayland")
 
 
 class Failure(AssertionError):
@@ -132,11 +132,12 @@ def _start_bus(env, folder):
 
 
 class Desktop:
-    """A desktop of its own and what runs on it, of one of three kinds:
-    "x", a bare X server; "openbox", the same with a window manager, which
-    reparents the game's window into a frame and maps it later; "wayland",
-    a weston compositor nested in an X server, the game talking Wayland to
-    it, with real input reaching it through that X server."""
+    """A desktop of its own and what runs on it, of one of four kinds:
+    "x", a bare X server; "openbox" and "xfwm4", the same with a window
+    manager, which reparents the game's window into a frame and maps it
+    later; "wayland", a weston compositor nested in an X server, the game
+    talking Wayland to it, with real input reaching it through that X
+    server."""
 
     def __init__(self, kind="x", scale=1, size=SCREEN):
         check(kind in KINDS, "no desktop %r" % kind)
@@ -194,16 +195,25 @@ class Desktop:
         pass
 
     def _start_openbox(self):
-        box = spawn(["openbox", "--sm-disable"], env=self.env,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(box)
+        self._start_manager("openbox", ["openbox", "--sm-disable"])
+
+    def _start_xfwm4(self):
+        # Xfce's manager, without its compositor (which Xvfb lacks the
+        # extensions for) and without a session manager to register with.
+        self._start_manager("xfwm4", ["xfwm4", "--compositor=off",
+                                      "--sm-client-disable"])
+
+    def _start_manager(self, name, argv):
+        manager = spawn(argv, env=self.env, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+        self.procs.append(manager)
 
         def managing():
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                env=self.env, capture_output=True, text=True)
-            check(box.poll() is None, "openbox ended at its start")
+            check(manager.poll() is None, "%s ended at its start" % name)
             return "window id" in r.stdout
-        wait_for("openbox to manage the screen", managing)
+        wait_for("%s to manage the screen" % name, managing)
 
     def _start_wayland(self):
         # A name of the test's own, in a runtime folder of its own.
@@ -328,7 +338,7 @@ class Desktop:
             x, y, w, h = (v * self.scale for v in window["visible"])
             return self.output[0] + x, self.output[1] + y, w, h
         x, y, w, h = self.geometry(window)
-        if self.kind == "openbox":
+        if self.kind in ("openbox", "xfwm4"):
             out = self.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"])
             left, right, top, bottom = [int(v) for v in
                                         out.split("=")[1].split(",")]

@@ -1466,6 +1466,73 @@ def scenario_huge(desk, args):
     print(lines[0])
 
 
+def scenario_maximize(desk, args):
+    """Under a window manager, maximized and restored, by the manager's
+    command and by a double click on the title bar: the window comes back
+    to its size, laid out whole each time, and the least size it declares
+    stays what it was at start, which holds the content; shrunk, the window
+    stops there."""
+    env = {"GDK_DPI_SCALE": args.text} if args.text else {}
+    g = Game(desk, args.binary, args.pictures, args.pictures, env, args.shots,
+             fixed=False)
+    window = str(g.window)
+
+    def least():
+        hints = desk.run(["xprop", "-id", window, "WM_NORMAL_HINTS"])
+        found = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        check(found, "no least size declared: %s" % hints)
+        return int(found.group(1)), int(found.group(2))
+
+    def size():
+        return desk.geometry(window)[2:]
+
+    g.expect_laid_out("start")
+    declared = least()
+    v = g.read()
+    px, py = v.panel.rect[:2]
+    right = max(w.rect[0] + w.rect[2] for w in v.all if w.showing) - px
+    bottom = max(w.rect[1] + w.rect[3] for w in v.all if w.showing) - py
+    check(declared[0] >= right and declared[1] >= bottom,
+          "the least size %s does not hold the content (%dx%d)"
+          % (declared, right, bottom))
+    restored = size()
+
+    def double_click_title():
+        x, y, w, h = desk.outer(window)
+        top = desk.geometry(window)[1] - y
+        desk.run(["xdotool", "mousemove", "--sync", str(x + w // 2),
+                  str(y + top // 2), "click", "--repeat", "2", "--delay",
+                  "80", "1", "mousemove", *map(str, desk.park)])
+
+    ways = (("by the manager's command",
+             lambda: desk.run(["wmctrl", "-i", "-r", window, "-b",
+                               "add,maximized_vert,maximized_horz"]),
+             lambda: desk.run(["wmctrl", "-i", "-r", window, "-b",
+                               "remove,maximized_vert,maximized_horz"])),
+            ("by a double click on the title bar", double_click_title,
+             double_click_title))
+    for how, maximize, restore in ways:
+        maximize()
+        desktop.wait_for("maximized %s" % how,
+                         lambda: size()[0] > desk.screen[0] - 50)
+        g.read()
+        check(least() == declared, "maximized %s: the least size is %s, "
+              "not %s" % (how, least(), declared))
+        g.expect_laid_out("maximized %s" % how)
+        restore()
+        desktop.wait_for("restored %s to %s (now %s)" % (how, restored, size()),
+                         lambda: size() == restored)
+        g.read()
+        check(least() == declared, "restored %s: the least size is %s, not "
+              "%s" % (how, least(), declared))
+        g.expect_laid_out("restored %s" % how)
+    desk.run(["xdotool", "windowsize", window, "100", "100"])
+    desktop.wait_for("shrunk to %s (now %s)" % (declared, size()),
+                     lambda: size() == declared)
+    g.read()
+    g.expect_laid_out("shrunk")
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -1519,7 +1586,7 @@ def main():
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
                             "orca", "live", "portal", "services",
-                            "huge"])
+                            "huge", "maximize"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--starts", type=int, default=20)

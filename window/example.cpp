@@ -252,11 +252,7 @@ void Example::Place() {
     img->Move(FromDIP(l.picture));
     heading->Move(FromDIP(l.status));
     layout_content = FromDIP(l.content);
-    // The toolkit keeps the least size with the window manager's frame
-    // added, as it knew the frame when told, and the frame is known only
-    // once the window is mapped: the least content area is declared anew
-    // whenever it differs from the one the toolkit now derives.
-    if (GetMinClientSize() != layout_content) SetMinClientSize(layout_content);
+    DeclareLeastContent(this, layout_content);
 }
 
 void Example::Check(wxCommandEvent& event) {

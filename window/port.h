@@ -59,6 +59,9 @@ void OnSizesChanged(wxWindow* styled, std::function<void()> changed);
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
+// Declares the least size of the window's content area, exactly, whatever
+// the window manager's frame around it.
+void DeclareLeastContent(wxTopLevelWindow* frame, const wxSize& content);
 // Whether GTK draws the window's title bar itself, as on Wayland.
 bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame);
 // Sizes a window whose title bar GTK draws itself to its outer size, or to

@@ -96,6 +96,44 @@ bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame) {
     return TitleBar(frame) != nullptr;
 }
 
+// The toolkit keeps a least size with the window manager's frame in it,
+// and tells the manager that less the frame as it knows it at the time.
+// But the frame changes under it: a maximized window loses its borders
+// (xfwm4 declared 533 x 448 then, more than the 523 x 438 content and
+// than the height it restores to, so it was never restored), and the
+// toolkit's size events come before it hears of the new frame (after a
+// maximize and a restore, openbox had 521 x 432). Where a window manager
+// draws the frame, the least size is given to GTK directly, the content
+// area's own, and the toolkit keeps none. Where GTK draws the title bar
+// itself, the least size includes it, and the toolkit's holds.
+void DeclareLeastContent(wxTopLevelWindow* frame, const wxSize& content) {
+    GtkWidget* widget = frame->GetHandle();
+    if (HasTitleBarOfItsOwn(frame)) {
+        g_object_set_data(G_OBJECT(widget), "least", nullptr);
+        if (frame->GetMinClientSize() != content)
+            frame->SetMinClientSize(content);
+        return;
+    }
+    auto* declared =
+        static_cast<wxSize*>(g_object_get_data(G_OBJECT(widget), "least"));
+    if (declared != nullptr && *declared == content) return;
+    if (frame->GetMinSize() != wxDefaultSize) frame->SetMinSize(wxDefaultSize);
+    GdkGeometry hints = {};
+    hints.min_width = content.x;
+    hints.min_height = content.y;
+    // As the toolkit does: without a greatest size, GTK would take one of
+    // its own, and a larger one overflows at a screen's scale.
+    hints.max_width = G_MAXINT / 16;
+    hints.max_height = G_MAXINT / 16;
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(widget), nullptr, &hints,
+        GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    g_object_set_data_full(G_OBJECT(widget), "least", new wxSize(content),
+                           [](gpointer size) {
+                               delete static_cast<wxSize*>(size);
+                           });
+}
+
 void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
                       const wxSize& content) {
     GtkWidget* bar = TitleBar(frame);

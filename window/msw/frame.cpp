@@ -7,6 +7,12 @@
 void KeepPosition(wxTopLevelWindow*) {}
 // Windows draws every title bar itself, outside the client area.
 bool HasTitleBarOfItsOwn(wxTopLevelWindow*) { return false; }
+
+// Windows knows the frame of a window at once: the toolkit's least size
+// with the frame added holds.
+void DeclareLeastContent(wxTopLevelWindow* frame, const wxSize& content) {
+    if (frame->GetMinClientSize() != content) frame->SetMinClientSize(content);
+}
 void FitUnderTitleBar(wxTopLevelWindow*, const wxSize&, const wxSize&) {}
 
 // The icon is the program's own resource, drawn at each size the title
