@@ -453,6 +453,49 @@ def scenario_dark(desk, args):
     g.expect_contrast(shot, "dark lost round")
 
 
+def expect_key_borders(g, at):
+    """Every key keeps a border of its face around its letter: between the
+    frame the theme draws and the letter's ink, two lines of the face at
+    least on every side. (A key sized to its letter alone leaves one below
+    a J at text size 2.)"""
+    shot = g.screenshot("key-borders")
+    v = g.read()
+
+    def face_of(rect):
+        x, y, w, h = rect
+        return screen.most_common(shot.crop((x + 2, y + h // 3, x + 3,
+                                             y + 2 * h // 3)))
+
+    # The frame's thickness on each side, counted inwards from the key's
+    # edge at the side's middle, on a key whose letter keeps off every side.
+    x, y, w, h = v.letter("H").rect
+    face = face_of((x, y, w, h))
+    inwards = {"left": lambda i: (x + i, y + h // 2),
+               "right": lambda i: (x + w - 1 - i, y + h // 2),
+               "top": lambda i: (x + w // 2, y + i),
+               "bottom": lambda i: (x + w // 2, y + h - 1 - i)}
+    frame = {}
+    for side, at_depth in inwards.items():
+        depth = 0
+        while screen.contrast(shot.getpixel(at_depth(depth)), face) > 1.2:
+            depth += 1
+        frame[side] = depth
+    for b in v.letters:
+        x, y, w, h = b.rect
+        face = face_of(b.rect)
+        ink = [(i, j) for j in range(h) for i in range(w)
+               if screen.contrast(shot.getpixel((x + i, y + j)), face) > 2.5]
+        check(ink, "%s: key %s shows no letter" % (at, b.name))
+        margins = {"left": min(i for i, _ in ink),
+                   "right": w - 1 - max(i for i, _ in ink),
+                   "top": min(j for _, j in ink),
+                   "bottom": h - 1 - max(j for _, j in ink)}
+        for side, margin in margins.items():
+            check(margin - frame[side] >= 2, "%s: key %s (%dx%d) has its "
+                  "letter %d px from its %s edge, where the frame is %d px"
+                  % (at, b.name, w, h, margin, side, frame[side]))
+
+
 def scenario_sizes(desk, args):
     """A lost round, a reset and a won round at a larger text size or on a
     HiDPI screen, the window laid out whole at every step."""
@@ -474,6 +517,7 @@ def scenario_sizes(desk, args):
         check(w >= 600 * desk.scale and h >= 480 * desk.scale,
               "the window is %dx%d, smaller than at the default size" % (w, h))
     g.expect_laid_out("start")
+    expect_key_borders(g, "start")
     g.expect_stage(1, "start")
     word = g.word
     misses = [c for c in ALPHA if c not in word]

@@ -201,7 +201,7 @@ void Example::KeepReachable() {
     if (said_too_large) return;
     said_too_large = true;
     wxLogWarning(
-        "The text size leaves the window larger than the screen (%d x %d "
+        "At this text size the window is larger than the screen (%d x %d "
         "for %d x %d): its top left corner is put on the screen",
         window.width, window.height, area.width, area.height);
 }
