@@ -681,11 +681,7 @@ def scenario_live(desk, args):
             check(w >= 2 * 600 - 4 and h >= 2 * 480 - 30,
                   "scale 2: the window is %dx%d" % (w, h))
             g.expect_whole("scale 2")
-            # (Under a window manager the window stands 12 px too high
-            # at scale 2: the toolkit centres it by the frame as it knew it
-            # at scale 1, which is drawn in device pixels.)
-            if desk.kind == "x":
-                expect_centred("scale 2")
+            expect_centred("scale 2")
         desktop.holds("at scale 2: the window doubled", doubled)
         g.read()
         g.expect_stage(3, "scale 2")

@@ -124,7 +124,7 @@ def copy_prefix(template, prefix):
 
 
 def run(args):
-    with Wine(args.prefix, dpi=args.dpi) as w:
+    with Wine(args.prefix, dpi=args.dpi, size=screen_for(args.dpi)) as w:
         proc = w.start([args.exe] + args.args, cwd=args.cwd or os.getcwd())
         return proc.wait()
 
@@ -358,9 +358,14 @@ def e2e_broken(game, pictures):
           "standard error: %r" % log)
 
 
+def screen_for(dpi):
+    """A screen as large at the scale as the desktop's at 96 dpi, which the
+    window fits on."""
+    return desktop.SCREEN if dpi == 96 else (2048, 1536)
+
+
 def e2e(args):
-    size = desktop.SCREEN if args.dpi == 96 else (2048, 1536)
-    with Wine(args.prefix, dpi=args.dpi, size=size) as w:
+    with Wine(args.prefix, dpi=args.dpi, size=screen_for(args.dpi)) as w:
         with tempfile.TemporaryDirectory(prefix="hangman-pictures-") as folder:
             for name in os.listdir(args.pictures):
                 if name.endswith(".png"):
