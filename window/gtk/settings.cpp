@@ -93,10 +93,9 @@ void FollowGnomeSetting() {
                      nullptr);
 }
 
-// The portal's changes, heard from the moment it is asked: a change may
-// come before its first answer.
-guint HearPortal(GDBusConnection* bus) {
-    return g_dbus_connection_signal_subscribe(
+// The portal's changes, once it has answered.
+void HearPortal(GDBusConnection* bus) {
+    g_dbus_connection_signal_subscribe(
         bus, "org.freedesktop.portal.Desktop",
         "org.freedesktop.portal.Settings", "SettingChanged",
         "/org/freedesktop/portal/desktop", "org.freedesktop.appearance",
@@ -118,35 +117,50 @@ guint HearPortal(GDBusConnection* bus) {
         nullptr, nullptr);
 }
 
-// The portal's answer, or GNOME's setting where the portal fails.
-void OnPortalAnswer(GObject* bus, GAsyncResult* result, gpointer heard) {
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus),
-                                                    result, nullptr);
-    if (reply == nullptr) {
-        g_dbus_connection_signal_unsubscribe(G_DBUS_CONNECTION(bus),
-                                             GPOINTER_TO_UINT(heard));
+// What the portal answered: the bus, null where it was not reached, and
+// the reply, null where the portal failed.
+struct PortalAnswer {
+    GDBusConnection* bus;
+    GVariant* reply;
+};
+
+// Follows the portal's answer, or GNOME's setting where the portal fails;
+// the bus lives as long as the game.
+gboolean TakePortalAnswer(gpointer data) {
+    auto* answer = static_cast<PortalAnswer*>(data);
+    if (answer->bus != nullptr && answer->reply == nullptr)
         FollowGnomeSetting();
-        return;
+    if (answer->reply != nullptr) {
+        HearPortal(answer->bus);
+        GVariant* value = nullptr;
+        g_variant_get(answer->reply, "(v)", &value);
+        g_variant_unref(answer->reply);
+        PreferDark(SchemeIn(value) == prefer_dark);
     }
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
-    PreferDark(SchemeIn(value) == prefer_dark);
+    delete answer;
+    return G_SOURCE_REMOVE;
 }
 
-// Asks the portal once the bus is reached; the bus lives as long as the
-// game.
-void AskPortal(GObject*, GAsyncResult* result, gpointer) {
-    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-    if (bus == nullptr) return;
-    const guint heard = HearPortal(bus);
-    g_dbus_connection_call(
-        bus, "org.freedesktop.portal.Desktop",
-        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-        "Read",
-        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-        OnPortalAnswer, GUINT_TO_POINTER(heard));
+// Asked on a thread of its own, started before the window is built: a
+// portal that answers does so while the window is built, and its answer is
+// taken before the loop draws the window's first frame, which is then in
+// the style the portal names. (Asked from the loop, the answer came after
+// the first frame in one start of two on a bare X server.) A portal that
+// never answers holds up this thread alone.
+gpointer AskPortal(gpointer) {
+    auto* answer = new PortalAnswer{
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), nullptr};
+    if (answer->bus != nullptr)
+        answer->reply = g_dbus_connection_call_sync(
+            answer->bus, "org.freedesktop.portal.Desktop",
+            "/org/freedesktop/portal/desktop",
+            "org.freedesktop.portal.Settings", "Read",
+            g_variant_new("(ss)", "org.freedesktop.appearance",
+                          "color-scheme"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+            nullptr, nullptr);
+    g_idle_add_full(G_PRIORITY_HIGH, TakePortalAnswer, answer, nullptr);
+    return nullptr;
 }
 }  // namespace
 
@@ -182,16 +196,15 @@ void KeepToolkitFromTheStyle() {
 // changes. A theme the player names (GTK_THEME) is left as it is.
 //
 // Nothing waits for the bus: a portal without a working back end may
-// never answer, and the window shows meanwhile. An answer that comes
-// before the window is first drawn (the bus is reached while the window is
-// built) gives its first frame the style; a later one restyles it.
+// never answer, and the window shows meanwhile; a later answer restyles
+// it.
 void FollowDarkStyle() {
     if (theme_named_for_toolkit) {
         g_unsetenv("GTK_THEME");
         theme_named_for_toolkit = false;
     }
     if (Env("GTK_THEME") != nullptr || !SessionBusNamed()) return;
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, AskPortal, nullptr);
+    g_thread_unref(g_thread_new("portal", AskPortal, nullptr));
 }
 
 namespace {
