@@ -145,13 +145,12 @@ TEST(Layout, LargerWindowCentresWhatIsDrawn) {
         double text;
         wxSize room;
     };
-    const Case cases[] = {
-        {1, window_size},         {1, wxSize(590, 450)},
-        {1, wxSize(601, 481)},    {1, wxSize(1000, 800)},
-        {1, wxSize(1920, 1050)},  {1, wxSize(800, 480)},
-        {1, wxSize(600, 700)},    {1.5, wxSize(1920, 1050)},
-        {2, wxSize(2000, 1000)},  {2, wxSize(3840, 2100)},
-        {3, wxSize(3840, 2100)}};
+    const Case cases[] = {{1, window_size},        {1, wxSize(590, 450)},
+                          {1, wxSize(601, 481)},   {1, wxSize(1000, 800)},
+                          {1, wxSize(1920, 1050)}, {1, wxSize(800, 480)},
+                          {1, wxSize(600, 700)},   {1.5, wxSize(1920, 1050)},
+                          {2, wxSize(2000, 1000)}, {2, wxSize(3840, 2100)},
+                          {3, wxSize(3840, 2100)}};
     for (const Case& c : cases) {
         Measures m = Default();
         for (wxSize* s : {&m.mask, &m.reset, &m.letter, &m.status})

@@ -128,10 +128,9 @@ void DeclareLeastContent(wxTopLevelWindow* frame, const wxSize& content) {
     gtk_window_set_geometry_hints(
         GTK_WINDOW(widget), nullptr, &hints,
         GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-    g_object_set_data_full(G_OBJECT(widget), "least", new wxSize(content),
-                           [](gpointer size) {
-                               delete static_cast<wxSize*>(size);
-                           });
+    g_object_set_data_full(
+        G_OBJECT(widget), "least", new wxSize(content),
+        [](gpointer size) { delete static_cast<wxSize*>(size); });
 }
 
 void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,

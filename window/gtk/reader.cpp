@@ -66,8 +66,8 @@ void AskListeners();
 
 void OnListeners(GObject* registry, GAsyncResult* result, gpointer) {
     listeners.asking = false;
-    GVariant* reply = g_dbus_connection_call_finish(
-        G_DBUS_CONNECTION(registry), result, nullptr);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(registry),
+                                                    result, nullptr);
     if (reply != nullptr) {
         GVariantIter* events = nullptr;
         g_variant_get(reply, "(a(ss))", &events);
@@ -120,8 +120,8 @@ void ReachRegistry(const char* address) {
 
 // The accessibility bus's address, from the session bus.
 void OnBusAddress(GObject* session, GAsyncResult* result, gpointer) {
-    GVariant* reply = g_dbus_connection_call_finish(
-        G_DBUS_CONNECTION(session), result, nullptr);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(session),
+                                                    result, nullptr);
     g_object_unref(session);
     if (reply == nullptr) return;
     const char* address = nullptr;
@@ -133,11 +133,10 @@ void OnBusAddress(GObject* session, GAsyncResult* result, gpointer) {
 void AskBusAddress(GObject*, GAsyncResult* result, gpointer) {
     GDBusConnection* session = g_bus_get_finish(result, nullptr);
     if (session == nullptr) return;
-    g_dbus_connection_call(session, "org.a11y.Bus", "/org/a11y/bus",
-                           "org.a11y.Bus", "GetAddress", nullptr,
-                           G_VARIANT_TYPE("(s)"),
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-                           OnBusAddress, nullptr);
+    g_dbus_connection_call(
+        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+        nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+        nullptr, OnBusAddress, nullptr);
 }
 }  // namespace
 

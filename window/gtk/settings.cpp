@@ -155,10 +155,9 @@ gpointer AskPortal(gpointer) {
             answer->bus, "org.freedesktop.portal.Desktop",
             "/org/freedesktop/portal/desktop",
             "org.freedesktop.portal.Settings", "Read",
-            g_variant_new("(ss)", "org.freedesktop.appearance",
-                          "color-scheme"),
-            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-            nullptr, nullptr);
+            g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+            nullptr);
     g_idle_add_full(G_PRIORITY_HIGH, TakePortalAnswer, answer, nullptr);
     return nullptr;
 }
@@ -181,8 +180,7 @@ bool theme_named_for_toolkit = false;
 void KeepToolkitFromTheStyle() {
     if (Env("GTK_THEME") != nullptr) return;
     gchar* theme = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &theme,
-                 nullptr);
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &theme, nullptr);
     if (theme != nullptr && *theme != '\0') {
         g_setenv("GTK_THEME", theme, TRUE);
         theme_named_for_toolkit = true;
@@ -296,8 +294,8 @@ void ReadFrameAnew(wxTopLevelWindow* frame) {
     unsigned char* data = nullptr;
     const Status status = XGetWindowProperty(
         GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
-        gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"),
-        0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+        gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"), 0,
+        4, False, XA_CARDINAL, &type, &format, &count, &after, &data);
     if (status == Success && data != nullptr && count == 4 && format == 32) {
         const long* extents = reinterpret_cast<const long*>(data);
         const int scale = gdk_window_get_scale_factor(window);
