@@ -6,6 +6,8 @@ Start-up: seconds from exec to the mapped window, the game, a minimal
 frame of the same toolkit and the game's window written directly in GTK
 (its labels in the face the game's font is drawn in, which the in-process
 run reports), run in turn, and the processor time each had used by then;
+the game with a settings portal that never answers and with one that
+answers, in turn;
 and the time that loading the toolkit's libraries takes, against GTK's
 alone. Memory: what
 each has written once mapped (Private_Dirty; the private clean pages and
