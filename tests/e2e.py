@@ -8,9 +8,12 @@ Scenarios: play (won and lost rounds, resets, the pool's rule), dark (the
 same checks of readability under the dark theme, first and lost round),
 broken (started from an empty folder and with a truncated picture), starts
 (the window whole at each of many starts), keys (a lost and a won round
-played from the keyboard alone). Desktops: x (a bare X server),
-openbox (X with a window manager), wayland (a weston compositor).
-Every desktop brings its own session bus, runtime folder and homes."""
+played from the keyboard alone), and more, each with its docstring below:
+sizes, live, themes, reader, orca, layouts, lost, portal, services (desktop
+services that never answer), huge (a window larger than the screen),
+maximize. Desktops: x (a bare X server), openbox and xfwm4 (X with a
+window manager), wayland (a weston compositor). Every desktop brings its
+own session bus, runtime folder and homes."""
 
 import argparse
 import os
