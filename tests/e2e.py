@@ -743,6 +743,28 @@ def expect_places(g, at):
           "%s: status at %s" % (at, v.at(g.heading_label())))
 
 
+def declared_least(g):
+    """The least size the window declares to the window manager."""
+    hints = g.desk.run(["xprop", "-id", str(g.window), "WM_NORMAL_HINTS"])
+    found = re.search(r"minimum size: (\d+) by (\d+)", hints)
+    check(found, "no least size declared: %s" % hints)
+    return int(found.group(1)), int(found.group(2))
+
+
+def expect_least_holds_content(g):
+    """The declared least size holds what the window shows, in a window at
+    its size; returns it."""
+    least = declared_least(g)
+    v = g.read()
+    px, py = v.panel.rect[:2]
+    right = max(w.rect[0] + w.rect[2] for w in v.all if w.showing) - px
+    bottom = max(w.rect[1] + w.rect[3] for w in v.all if w.showing) - py
+    check(least[0] >= right and least[1] >= bottom,
+          "the least size %dx%d does not hold the content (%dx%d)"
+          % (least + (right, bottom)))
+    return least
+
+
 def expect_window_sizes(g):
     """Under a window manager: the window declares the least size that
     holds its content, the manager keeps it there when the player shrinks
@@ -750,16 +772,7 @@ def expect_window_sizes(g):
     is restored."""
     desk = g.desk
     g.fixed = False
-    hints = desk.run(["xprop", "-id", str(g.window), "WM_NORMAL_HINTS"])
-    least = re.search(r"minimum size: (\d+) by (\d+)", hints)
-    check(least, "no least size declared: %s" % hints)
-    v = g.read()
-    px, py = v.panel.rect[:2]
-    right = max(w.rect[0] + w.rect[2] for w in v.all if w.showing) - px
-    bottom = max(w.rect[1] + w.rect[3] for w in v.all if w.showing) - py
-    check(int(least.group(1)) >= right and int(least.group(2)) >= bottom,
-          "the least size %sx%s does not hold the content (%dx%d)"
-          % (least.group(1), least.group(2), right, bottom))
+    expect_least_holds_content(g)
     desk.run(["xdotool", "windowsize", str(g.window), "100", "100"])
     time.sleep(0.5)
     g.read()
@@ -1388,15 +1401,12 @@ def scenario_portal(desk, args):
     portal.stop()
 
 
-def luminance_of(g, name):
-    return screen.luminance(g.background(g.screenshot(name)))
-
-
 def expect_style(g, dark, at):
-    desktop.holds(at, lambda: check(
-        (luminance_of(g, "style") < 0.1) if dark
-        else (luminance_of(g, "style") > 0.5),
-        "%s: the window's luminance is %.2f" % (at, luminance_of(g, "style"))))
+    def styled():
+        lum = screen.luminance(g.background(g.screenshot("style")))
+        check((lum < 0.1) if dark else (lum > 0.5),
+              "%s: the window's luminance is %.2f" % (at, lum))
+    desktop.holds(at, styled)
 
 
 def scenario_services(desk, args):
@@ -1520,24 +1530,11 @@ def scenario_maximize(desk, args):
              fixed=False)
     window = str(g.window)
 
-    def least():
-        hints = desk.run(["xprop", "-id", window, "WM_NORMAL_HINTS"])
-        found = re.search(r"minimum size: (\d+) by (\d+)", hints)
-        check(found, "no least size declared: %s" % hints)
-        return int(found.group(1)), int(found.group(2))
-
     def size():
         return desk.geometry(window)[2:]
 
     g.expect_laid_out("start")
-    declared = least()
-    v = g.read()
-    px, py = v.panel.rect[:2]
-    right = max(w.rect[0] + w.rect[2] for w in v.all if w.showing) - px
-    bottom = max(w.rect[1] + w.rect[3] for w in v.all if w.showing) - py
-    check(declared[0] >= right and declared[1] >= bottom,
-          "the least size %s does not hold the content (%dx%d)"
-          % (declared, right, bottom))
+    declared = expect_least_holds_content(g)
     restored = size()
 
     def double_click_title():
@@ -1559,15 +1556,17 @@ def scenario_maximize(desk, args):
         desktop.wait_for("maximized %s" % how,
                          lambda: size()[0] > desk.screen[0] - 50)
         g.read()
-        check(least() == declared, "maximized %s: the least size is %s, "
-              "not %s" % (how, least(), declared))
+        least = declared_least(g)
+        check(least == declared, "maximized %s: the least size is %s, not %s"
+              % (how, least, declared))
         g.expect_laid_out("maximized %s" % how)
         restore()
         desktop.wait_for("restored %s to %s (now %s)" % (how, restored, size()),
                          lambda: size() == restored)
         g.read()
-        check(least() == declared, "restored %s: the least size is %s, not "
-              "%s" % (how, least(), declared))
+        least = declared_least(g)
+        check(least == declared, "restored %s: the least size is %s, not %s"
+              % (how, least, declared))
         g.expect_laid_out("restored %s" % how)
     desk.run(["xdotool", "windowsize", window, "100", "100"])
     desktop.wait_for("shrunk to %s (now %s)" % (declared, size()),

@@ -128,14 +128,14 @@ struct PortalAnswer {
 // the bus lives as long as the game.
 gboolean TakePortalAnswer(gpointer data) {
     auto* answer = static_cast<PortalAnswer*>(data);
-    if (answer->bus != nullptr && answer->reply == nullptr)
-        FollowGnomeSetting();
     if (answer->reply != nullptr) {
         HearPortal(answer->bus);
         GVariant* value = nullptr;
         g_variant_get(answer->reply, "(v)", &value);
         g_variant_unref(answer->reply);
         PreferDark(SchemeIn(value) == prefer_dark);
+    } else if (answer->bus != nullptr) {
+        FollowGnomeSetting();
     }
     delete answer;
     return G_SOURCE_REMOVE;
@@ -161,9 +161,7 @@ gpointer AskPortal(gpointer) {
     g_idle_add_full(G_PRIORITY_HIGH, TakePortalAnswer, answer, nullptr);
     return nullptr;
 }
-}  // namespace
 
-namespace {
 // Whether GTK_THEME was set for the toolkit's modules only.
 bool theme_named_for_toolkit = false;
 }  // namespace
