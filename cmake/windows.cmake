@@ -18,6 +18,11 @@ add_custom_command(OUTPUT ${HANGMAN_ICO}
                    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_ico.py
                            ${HANGMAN_ICO} ${icon_files}
                    DEPENDS ${icon_files} tools/make_ico.py)
+# A target of its own makes the icon before any program that carries it:
+# the test program's resources in another folder named the file alone, and
+# a parallel build could reach them before the icon was made.
+add_custom_target(hangman_icon DEPENDS ${HANGMAN_ICO})
+add_dependencies(hangman hangman_icon)
 configure_file(data/windows/hangman.rc.in hangman.rc @ONLY)
 target_sources(hangman PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/hangman.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/hangman.rc PROPERTIES
