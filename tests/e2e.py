@@ -1367,6 +1367,25 @@ def scenario_portal(desk, args):
         g.proc.wait(timeout=10)
         portal.stop()
 
+    # GNOME's own setting dark: it stands from the first frame while the
+    # portal is silent (a game that waited for the portal stayed light for
+    # the bus's 25 s), and where the portal answers with a type no portal
+    # gives; an answer the portal does give then takes over.
+    desk.gsettings("color-scheme", "prefer-dark")
+    for scheme in ("string", "uint64", 2):
+        portal = Portal(desk, scheme, 1, hold=scheme == 2)
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots)
+        expect_style(g, True, "GNOME's dark, the portal's answer %s%s" % (
+            scheme, " not yet given" if scheme == 2 else ""))
+        if scheme == 2:
+            portal.send("answer")
+            expect_style(g, False, "the portal's light once it answers")
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
+        portal.stop()
+    desk.gsettings("color-scheme", "default")
+
     portal = Portal(desk, 1, 2)
     with tempfile.TemporaryFile("w+") as err:
         g = Game(desk, args.binary, args.pictures, args.pictures, None,
@@ -1427,29 +1446,43 @@ def scenario_services(desk, args):
 
     # No session bus: none is started for the game (GLib starts one on X
     # through dbus-launch, found on the PATH, where nothing names a bus).
+    # GTK's own modules may start one for every program (ibus's input
+    # method does, as it is on every GNOME desktop): the same window in
+    # plain GTK, in the same session, is what the game is held to.
     tools = os.path.join(desk.home, "tools")
     os.mkdir(tools)
-    launched = os.path.join(desk.home, "launched")
     launcher = os.path.join(tools, "dbus-launch")
     with open(launcher, "w") as f:
-        f.write("#!/bin/sh\necho \"$@\" >> %s\nexit 1\n" % launched)
+        f.write("#!/bin/sh\necho \"$@\" >> \"$LAUNCHED\"\nexit 1\n")
     os.chmod(launcher, 0o755)
-    runtime = os.path.join(desk.home, "runtime-without-bus")
-    os.mkdir(runtime, 0o700)
-    env = dict(desk.app_env, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
-               PATH=tools + os.pathsep + os.environ["PATH"])
-    env.pop("DBUS_SESSION_BUS_ADDRESS")
-    proc = desktop.spawn([args.binary], cwd=args.pictures, env=env,
-                         stdin=subprocess.DEVNULL)
-    desk.procs.append(proc)
-    desk.window("Hangman", proc.pid)
-    time.sleep(0.5)
-    check(proc.poll() is None, "the game ended without a session bus")
-    check(not os.path.exists(launched), "the game started a session bus: "
-          "dbus-launch %s" % (open(launched).read().strip()
-                              if os.path.exists(launched) else ""))
-    proc.terminate()
-    proc.wait(timeout=10)
+
+    def launched_by(argv, title, name):
+        launched = os.path.join(desk.home, "launched-by-" + name)
+        runtime = os.path.join(desk.home, "runtime-without-bus-" + name)
+        os.mkdir(runtime, 0o700)
+        env = dict(desk.app_env, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
+                   LAUNCHED=launched,
+                   PATH=tools + os.pathsep + os.environ["PATH"])
+        env.pop("DBUS_SESSION_BUS_ADDRESS")
+        proc = desktop.spawn(argv, cwd=args.pictures, env=env,
+                             stdin=subprocess.DEVNULL)
+        desk.procs.append(proc)
+        window = desk.window(title, proc.pid)
+        # A key typed and a click, which reach the input method.
+        desk.give_focus(window)
+        desk.key("b")
+        time.sleep(0.5)
+        check(proc.poll() is None, "%s ended without a session bus" % name)
+        proc.terminate()
+        proc.wait(timeout=10)
+        if not os.path.exists(launched):
+            return []
+        with open(launched) as f:
+            return f.read().splitlines()
+    plain = launched_by([args.yardstick], "GTK window", "plain GTK")
+    game = launched_by([args.binary], "Hangman", "the game")
+    check(len(game) <= len(plain), "the game started a session bus where "
+          "plain GTK did not: dbus-launch %s (plain GTK: %s)" % (game, plain))
 
     # An accessibility registry that never answers, on a bus of its own.
     # Six misses typed at once reach the screen together: a guess that
@@ -1631,6 +1664,8 @@ def main():
                             "huge", "maximize"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
+    p.add_argument("--yardstick",
+                   help="the same window in plain GTK (bench/gtk_window)")
     p.add_argument("--starts", type=int, default=20)
     p.add_argument("--text", help="text scale (GDK_DPI_SCALE) for sizes")
     p.add_argument("--setting", action="append",

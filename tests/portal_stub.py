@@ -10,7 +10,9 @@ is told on its standard input, one command a line:
     answer                 answers the Reads held so far
     hold 1|0               holds the Reads to come, or answers them
 
-    portal_stub.py SCHEME WRAPS [hold]   (SCHEME 0 none, 1 dark, 2 light;
+    portal_stub.py SCHEME WRAPS [hold]   (SCHEME 0 none, 1 dark, 2 light,
+                                          or "string" and "uint64" for a
+                                          dark answer of another type;
                                           the value wrapped in WRAPS
                                           variants; with hold, Read is
                                           answered only when told)
@@ -32,7 +34,10 @@ XML = """<node><interface name="%s">
 <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
 </interface></node>""" % IFACE
 
-scheme = int(sys.argv[1])
+# An answer of a type no portal gives: what a broken one may send.
+MISTYPED = {"string": GLib.Variant("s", "prefer-dark"),
+            "uint64": GLib.Variant("t", 1)}
+scheme = sys.argv[1] if sys.argv[1] in MISTYPED else int(sys.argv[1])
 wraps = int(sys.argv[2])
 hold = sys.argv[3:] == ["hold"]
 held = []
@@ -40,7 +45,7 @@ bus = None
 
 
 def wrapped(value):
-    v = GLib.Variant("u", value)
+    v = MISTYPED[value] if value in MISTYPED else GLib.Variant("u", value)
     for _ in range(wraps - 1):
         v = GLib.Variant("v", v)
     return v

@@ -56,6 +56,7 @@ void PrepareToolkit() {
     SayWhenDisplayLost();
     StartFontSystem();
     StyleLetterKeys();
+    LeaveOutInputMethods();
     FollowDarkStyle();
     WatchScreenReaders();
     SetProgramName(HANGMAN_APP_ID);

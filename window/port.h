@@ -68,6 +68,9 @@ bool HasTitleBarOfItsOwn(wxTopLevelWindow* frame);
 // more where its content needs more.
 void FitUnderTitleBar(wxTopLevelWindow* frame, const wxSize& outer,
                       const wxSize& content);
+// Keeps the desktop's input method out of the game, which has no text to
+// compose: every key is read before an input method would see it.
+void LeaveOutInputMethods();
 // Whether a key came with Ctrl, Alt, Super or the like.
 bool IsShortcut(const wxKeyEvent& event);
 // The letter A to Z that a key stands for in any keyboard layout, or 0.

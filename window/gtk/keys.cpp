@@ -37,6 +37,18 @@ gboolean DropRepeats(GtkWidget*, GdkEvent* event, gpointer held_keys) {
 }
 }  // namespace
 
+// The toolkit gives each of its windows an input method's context, which
+// GTK fills with the desktop's input method module as the window shows:
+// ibus's, on every GNOME desktop, reaches for a session bus and starts one
+// where the session names none, and a Japanese, Chinese or Korean engine
+// in its native mode would compose what is typed. Nothing here takes text:
+// a letter is read as it is pressed (wxEVT_CHAR_HOOK comes before the
+// input method), so GTK's own simple context serves, and no module loads.
+// It holds for the game alone; it starts no other program.
+void LeaveOutInputMethods() {
+    g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+}
+
 // Shift, Caps Lock and Num Lock do not make a key a shortcut. The toolkit
 // does not report Super, so GTK's own state of the key is asked where
 // there is one.

@@ -53,22 +53,30 @@ void PreferDarkWhenIdle(bool dark) {
 }
 
 // The portal's answer wraps the value in variants, once or twice as the
-// portal's version has it.
-guint32 SchemeIn(GVariant* value) {
+// portal's version has it. A value of another type says nothing of the
+// style: it is a failed read, not "no preference".
+bool SchemeIn(GVariant* value, guint32* scheme) {
     while (value != nullptr &&
            g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
         GVariant* inner = g_variant_get_variant(value);
         g_variant_unref(value);
         value = inner;
     }
-    guint32 scheme = no_preference;
-    if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
-        scheme = g_variant_get_uint32(value);
+    const bool read =
+        value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32);
+    if (read) *scheme = g_variant_get_uint32(value);
     if (value != nullptr) g_variant_unref(value);
-    return scheme;
+    return read;
 }
 
-// GNOME's own setting, where no portal answers.
+// Whether the portal has named the style. Until it does, GNOME's own
+// setting is followed; from then on, the portal alone.
+bool portal_answered = false;
+
+// GNOME's own setting, read at once: it is a file of the user's, read
+// without a word on the bus, and it stands until the portal answers, or
+// for good where the portal fails or never answers (as a portal without
+// a working back end may not, for the bus's 25 s).
 void FollowGnomeSetting() {
     const char* const schema_id = "org.gnome.desktop.interface";
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -85,6 +93,7 @@ void FollowGnomeSetting() {
     PreferDark(strcmp(named, "prefer-dark") == 0);
     g_free(named);
     const auto follow = [](GSettings* settings, const gchar*, gpointer) {
+        if (portal_answered) return;
         gchar* scheme = g_settings_get_string(settings, "color-scheme");
         PreferDarkWhenIdle(strcmp(scheme, "prefer-dark") == 0);
         g_free(scheme);
@@ -109,10 +118,11 @@ void HearPortal(GDBusConnection* bus) {
             const gchar* key = nullptr;
             GVariant* value = nullptr;
             g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
-            if (strcmp(key, "color-scheme") == 0)
-                PreferDarkWhenIdle(SchemeIn(value) == prefer_dark);
-            else
+            guint32 scheme = no_preference;
+            if (strcmp(key, "color-scheme") != 0)
                 g_variant_unref(value);
+            else if (SchemeIn(value, &scheme))
+                PreferDarkWhenIdle(scheme == prefer_dark);
         },
         nullptr, nullptr);
 }
@@ -124,18 +134,20 @@ struct PortalAnswer {
     GVariant* reply;
 };
 
-// Follows the portal's answer, or GNOME's setting where the portal fails;
-// the bus lives as long as the game.
+// Follows the portal's answer where it names the style; where the portal
+// fails, GNOME's setting stands. The bus lives as long as the game.
 gboolean TakePortalAnswer(gpointer data) {
     auto* answer = static_cast<PortalAnswer*>(data);
     if (answer->reply != nullptr) {
-        HearPortal(answer->bus);
         GVariant* value = nullptr;
         g_variant_get(answer->reply, "(v)", &value);
         g_variant_unref(answer->reply);
-        PreferDark(SchemeIn(value) == prefer_dark);
-    } else if (answer->bus != nullptr) {
-        FollowGnomeSetting();
+        guint32 scheme = no_preference;
+        if (SchemeIn(value, &scheme)) {
+            portal_answered = true;
+            HearPortal(answer->bus);
+            PreferDark(scheme == prefer_dark);
+        }
     }
     delete answer;
     return G_SOURCE_REMOVE;
@@ -188,12 +200,13 @@ void KeepToolkitFromTheStyle() {
 
 // GTK 3 follows the desktop's theme by name alone, not its style switch.
 // The switch is read where desktops keep it, the settings portal, or
-// GNOME's own setting where no portal answers, at start and whenever it
-// changes. A theme the player names (GTK_THEME) is left as it is.
+// GNOME's own setting until the portal answers or where it fails, at
+// start and whenever it changes. A theme the player names (GTK_THEME) is
+// left as it is.
 //
 // Nothing waits for the bus: a portal without a working back end may
-// never answer, and the window shows meanwhile; a later answer restyles
-// it.
+// never answer, and the window shows meanwhile in GNOME's style; a later
+// answer restyles it.
 void FollowDarkStyle() {
     if (theme_named_for_toolkit) {
         g_unsetenv("GTK_THEME");
@@ -201,6 +214,7 @@ void FollowDarkStyle() {
     }
     if (Env("GTK_THEME") != nullptr || !SessionBusNamed()) return;
     g_thread_unref(g_thread_new("portal", AskPortal, nullptr));
+    FollowGnomeSetting();
 }
 
 namespace {

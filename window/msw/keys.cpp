@@ -3,6 +3,10 @@
 
 #include "window/port.h"
 
+// Left to the toolkit: the game has not been tried with a Windows input
+// method yet.
+void LeaveOutInputMethods() {}
+
 // The toolkit does not report the Windows key, which Windows asks of the
 // keyboard's state.
 bool IsShortcut(const wxKeyEvent& event) {
