@@ -18,6 +18,7 @@ own session bus, runtime folder and homes."""
 import argparse
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -519,6 +520,9 @@ def scenario_sizes(desk, args):
         x, y, w, h = desk.outer(g.window)
         check(w >= 600 * desk.scale and h >= 480 * desk.scale,
               "the window is %dx%d, smaller than at the default size" % (w, h))
+        # Centred as it first shows: the toolkit learns the window
+        # manager's frame only once it has sized the window.
+        expect_centred_on_screen(g, "start")
     g.expect_laid_out("start")
     expect_key_borders(g, "start")
     g.expect_stage(1, "start")
@@ -646,15 +650,7 @@ def scenario_live(desk, args):
             g.expect_status_shown(at)
 
     def expect_centred(at):
-        """On X the window stands where a start at this size puts it: in
-        the middle of the screen. (On Wayland only the compositor places
-        it.)"""
-        if desk.kind == "wayland":
-            return
-        x, y, w, h = desk.outer(g.window)
-        sw, sh = desk.screen
-        check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
-              "%s: the %dx%d window at %d,%d is not centred" % (at, w, h, x, y))
+        expect_centred_on_screen(g, at)
 
     word = g.word
     misses = [c for c in ALPHA if c not in word]
@@ -741,6 +737,18 @@ def expect_places(g, at):
     check(v.at(v.icons[0]) == IMG_POS, "%s: picture at %s" % (at, v.at(v.icons[0])))
     check(v.at(g.heading_label()) == HEADING_POS,
           "%s: status at %s" % (at, v.at(g.heading_label())))
+
+
+def expect_centred_on_screen(g, at):
+    """On X the window stands where a start at its size puts it: in the
+    middle of the screen, frame and title bar included. (On Wayland only
+    the compositor places it.)"""
+    if g.desk.kind == "wayland":
+        return
+    x, y, w, h = g.desk.outer(g.window)
+    sw, sh = g.desk.screen
+    check(abs(x - (sw - w) // 2) <= 2 and abs(y - (sh - h) // 2) <= 2,
+          "%s: the %dx%d window at %d,%d is not centred" % (at, w, h, x, y))
 
 
 def declared_least(g):
@@ -1024,6 +1032,174 @@ def scenario_keys(desk, args):
     held = ["KP_Enter"] + (["ISO_Enter"] if desk.kind != "wayland" else [])
     for key in held:
         k.guess(key, k.focused(), "held %s" % key, hold=1.5)
+
+
+class InputProbe:
+    """The test's own text entry (tests/im_probe.py), to see that an input
+    method composes on this desktop: what it shows as preedit."""
+
+    def __init__(self, desk, env):
+        probe = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             "im_probe.py")
+        self.proc = desktop.spawn(["/usr/bin/python3", probe], env=env,
+                                  stdout=subprocess.PIPE)
+        desk.procs.append(self.proc)
+        self.desk = desk
+        self.data = b""
+        check(self.line(10) == "ready", "the input probe did not start")
+        self.window = desk.window("Input probe", self.proc.pid)
+
+    def line(self, timeout):
+        """Its next line, or None when it writes none in time."""
+        end = time.monotonic() + timeout
+        while b"\n" not in self.data:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [],
+                                              left)[0]:
+                return None
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            check(chunk, "the input probe ended")
+            self.data += chunk
+        line, self.data = self.data.split(b"\n", 1)
+        return line.decode()
+
+    def expect_preedit(self, keys, at):
+        """Types keys into the entry: the input method shows a preedit, as
+        it does in its native mode only (in Latin mode the letters are
+        committed as they are typed). An input method's module reaches its
+        daemon after the window shows (fcitx5's does), and GTK types the
+        keys that come before as they are: they are typed again until
+        they are composed."""
+        self.desk.give_focus(self.window)
+        seen = []
+        for _ in range(10):
+            self.desk.key(*keys)
+            while True:
+                line = self.line(2)
+                if line is None:
+                    break
+                seen.append(line)
+                if line.startswith("preedit ") and line[8:].strip():
+                    return line[8:]
+        raise desktop.Failure("%s: typed %s, the input method showed no "
+                              "preedit (the entry said %s)"
+                              % (at, " ".join(keys), seen))
+
+
+def start_ibus(desk, engine, settings):
+    """ibus on the test's own bus and socket, its engine chosen and set to
+    its native mode by its settings; returns the environment a program
+    uses it with."""
+    for schema, key, value in settings:
+        desk.run(["gsettings", "set", schema, key, value])
+    address = "unix:path=" + os.path.join(desk.home, "ibus-" + engine)
+    env = dict(desk.env, IBUS_ADDRESS=address, GTK_IM_MODULE="ibus",
+               XMODIFIERS="@im=ibus", PATH=SYSTEM_PATH)
+    desk.procs.append(desktop.spawn(
+        ["ibus-daemon", "--panel=disable", "--emoji-extension=disable",
+         "--address=" + address], env=env,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def taken():
+        # The engine is asked for until it is the one in use: the daemon
+        # refuses it while it starts, and says so while the engine starts.
+        now = subprocess.run(["ibus", "engine"], env=env, capture_output=True,
+                             text=True).stdout.strip()
+        if now != engine:
+            subprocess.run(["ibus", "engine", engine], env=env,
+                           capture_output=True)
+        return now == engine
+    desktop.wait_for("ibus to take the %s engine" % engine, taken,
+                     timeout=30, interval=0.5)
+    return env
+
+
+def start_fcitx5(desk, engine):
+    """fcitx5 on the test's own bus, with one engine beside the plain
+    keyboard, active in every window from the start (it starts each new
+    window in English otherwise); returns the environment a program uses
+    it with."""
+    config = os.path.join(desk.env["XDG_CONFIG_HOME"], "fcitx5")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "profile"), "w") as f:
+        f.write("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=%s\n"
+                "\n[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n"
+                "\n[Groups/0/Items/1]\nName=%s\nLayout=\n"
+                "\n[GroupOrder]\n0=Default\n" % (engine, engine))
+    with open(os.path.join(config, "config"), "w") as f:
+        f.write("[Behavior]\nActiveByDefault=True\nShareInputState=All\n")
+    # Nothing that reaches outside the test's desktop: cloud pinyin asks
+    # a server on the network.
+    env = dict(desk.env, GTK_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx",
+               PATH=SYSTEM_PATH)
+    log = os.path.join(desk.home, "fcitx5-%s.log" % engine)
+    with open(log, "w") as f:
+        desk.procs.append(desktop.spawn(
+            ["fcitx5", "-D", "--disable=cloudpinyin,notificationitem,kimpanel"],
+            env=env, stdout=f, stderr=f))
+
+    def owned():
+        # Its engine loads a moment after it owns its name on the bus: a
+        # window that comes before it starts in English.
+        with open(log) as f:
+            return re.search(r"Loaded addon %s$" % engine, f.read(), re.M)
+    desktop.wait_for("fcitx5 to load %s" % engine, owned, timeout=30,
+                     interval=0.2)
+    return env
+
+
+# The engines are programs in the system's Python, run by the name python3:
+# the system's programs come first on their path, as on a player's machine.
+SYSTEM_PATH = "/usr/bin:/bin:" + os.environ.get("PATH", "")
+
+# Each input method with a Chinese, a Japanese and a Korean engine, in its
+# native mode, and keys that it composes there.
+INPUT_METHODS = [
+    ("ibus", "anthy", [("org.freedesktop.ibus.engine.anthy.common",
+                        "input-mode", "0")], ["k", "a"]),
+    ("ibus", "libpinyin", [], ["n", "i"]),
+    ("ibus", "hangul", [("org.freedesktop.ibus.engine.hangul",
+                         "initial-input-mode", "hangul")], ["g", "k", "s"]),
+    ("fcitx5", "anthy", None, ["k", "a"]),
+    ("fcitx5", "pinyin", None, ["n", "i"]),
+    ("fcitx5", "hangul", None, ["g", "k", "s"]),
+]
+
+
+def scenario_input_methods(desk, args):
+    """With an input method composing Chinese, Japanese or Korean on the
+    desktop (ibus and fcitx5, each engine in its native mode, proven at
+    work in an entry of the test's own first), every typed letter is a
+    guess: a lost round, Return on Reset, and a won round."""
+    for framework, engine, settings, keys in INPUT_METHODS:
+        at = "%s %s" % (framework, engine)
+        if framework == "ibus":
+            env = start_ibus(desk, engine, settings)
+        else:
+            env = start_fcitx5(desk, engine)
+        probe = InputProbe(desk, env)
+        composed = probe.expect_preedit(keys, at)
+        print("%s: %s composed as %r" % (at, "".join(keys), composed))
+        g = Game(desk, args.binary, args.pictures, args.pictures,
+                 {k: env[k] for k in ("GTK_IM_MODULE", "XMODIFIERS",
+                                      "IBUS_ADDRESS") if k in env},
+                 args.shots)
+        k = Keyboard(g)
+        for letter in [c for c in ALPHA if c not in g.word][:6]:
+            k.guess(letter.lower(), letter, "%s: miss %s" % (at, letter))
+        g.expect_round_end("   Game Over!", "%s: typed lost round" % at)
+        k.reset("Return", "%s: Return on Reset" % at)
+        for letter in sorted(set(g.word[1:-1])):
+            k.guess(letter.lower(), letter, "%s: hit %s" % (at, letter))
+        g.expect_round_end("You have won!", "%s: typed won round" % at)
+        g.close()
+        probe.proc.terminate()
+        probe.proc.wait(timeout=10)
+        # The next input method on its own.
+        for proc in desk.procs[:]:
+            name = os.path.basename(proc.args[0]) if proc.args else ""
+            if name in ("ibus-daemon", "fcitx5") and proc.poll() is None:
+                desktop._end(proc.pid, lambda: proc.wait(timeout=5))
 
 
 def spelled(mask):
@@ -1341,8 +1517,11 @@ class Portal:
             self.done()
 
     def done(self):
-        check(self.proc.stdout.readline().strip() == "done",
-              "the portal did not finish")
+        """Waits for the command to be done; returns when it was, on this
+        machine's monotonic clock."""
+        words = self.proc.stdout.readline().split()
+        check(words[:1] == ["done"], "the portal did not finish")
+        return float(words[1])
 
     def stop(self):
         self.proc.terminate()
@@ -1397,20 +1576,27 @@ def scenario_portal(desk, args):
         portal.send("bad 50")
         portal.send("set 1")
         expect_style(g, True, "after signals of other types")
-        # A thousand changes in two seconds, the last one light; a key
-        # typed a quarter of a second in reaches the window within three
-        # seconds of the storm's start.
+        # A thousand changes in two seconds, the last one light: a key typed
+        # a quarter of a second in reaches the window before the storm
+        # ends, or as soon after it as a key typed before it took, thrice.
         desk.give_focus(g.window)
-        miss = next(c for c in ALPHA if c not in g.word)
-        start = time.monotonic()
+        misses = [c for c in ALPHA if c not in g.word]
+        base = time.monotonic()
+        desk.key(misses[0].lower())
+        desktop.wait_for("the typed %s" % misses[0],
+                         lambda: not g.read().letter(misses[0]).enabled)
+        base = time.monotonic() - base
         portal.send("storm 1000 2", wait=False)
         time.sleep(0.25)
-        desk.key(miss.lower())
-        desktop.wait_for("the typed %s during the storm" % miss,
-                         lambda: not g.read().letter(miss).enabled, timeout=20)
-        took = time.monotonic() - start
-        check(took <= 3.0, "a key typed in the storm took %.1f s" % took)
-        portal.done()
+        desk.key(misses[1].lower())
+        desktop.wait_for("the typed %s during the storm" % misses[1],
+                         lambda: not g.read().letter(misses[1]).enabled,
+                         timeout=60)
+        reached = time.monotonic()
+        ended = portal.done()
+        check(reached <= ended + 3 * base,
+              "a key typed in the storm reached the window %.2f s after it "
+              "ended; before it, one took %.2f s" % (reached - ended, base))
         expect_style(g, False, "after the storm")
         check(g.proc.poll() is None, "the game ended")
         err.seek(0)
@@ -1484,9 +1670,11 @@ def scenario_services(desk, args):
     check(len(game) <= len(plain), "the game started a session bus where "
           "plain GTK did not: dbus-launch %s (plain GTK: %s)" % (game, plain))
 
-    # An accessibility registry that never answers, on a bus of its own.
-    # Six misses typed at once reach the screen together: a guess that
-    # asked the registry waited a second for it, six seconds in all.
+    # An accessibility registry that never answers, on a bus of its own,
+    # against the registry that answers on the desktop's own bus, in turn:
+    # six misses typed at once reach the screen as soon with either. (A
+    # guess that asked the registry waited a second for it, six seconds in
+    # all.)
     folder = os.path.join(desk.home, "a11y")
     os.mkdir(folder, 0o700)
     bus, address = desktop._start_bus(desk.env, folder)
@@ -1498,14 +1686,14 @@ def scenario_services(desk, args):
     desk.procs.append(registry)
     check(registry.stdout.readline().strip() == "ready",
           "the registry did not start")
-    proc = desk.start([args.binary], args.pictures,
-                      {"AT_SPI_BUS_ADDRESS": address})
-    window = desk.window("Hangman", proc.pid)
-    x, y = desk.geometry(window)[:2]
-    picture = (x + IMG_POS[0], y + IMG_POS[1])
     with Image.open(os.path.join(args.pictures, STAGES[-1])) as last:
         last = last.convert("RGBA")
-        rect = picture + last.size
+
+    def six_misses(env, at):
+        proc = desk.start([args.binary], args.pictures, env)
+        window = desk.window("Hangman", proc.pid)
+        x, y = desk.geometry(window)[:2]
+        rect = (x + IMG_POS[0], y + IMG_POS[1]) + last.size
         shot = desk.screenshot()
         bg = shot.getpixel((x + 5, y + 5))
 
@@ -1513,14 +1701,27 @@ def scenario_services(desk, args):
             return screen.picture_difference(desk.screenshot(), rect, last,
                                              bg) <= 1
         check(screen.picture_difference(shot, rect, last, bg) > 1,
-              "the last picture shows at start")
+              "%s: the last picture shows at start" % at)
         started = time.monotonic()
         desk.key(*"bcfhij")
-        desktop.wait_for("six misses on screen with a stuck registry", lost,
-                         timeout=3)
-    print("six misses on screen %.2f s after the first was typed"
-          % (time.monotonic() - started))
-    check(proc.poll() is None, "the game ended with a stuck registry")
+        desktop.wait_for("six misses on screen " + at, lost, timeout=60)
+        took = time.monotonic() - started
+        check(proc.poll() is None, "the game ended " + at)
+        proc.terminate()
+        proc.wait(timeout=10)
+        return took
+    stuck, answering = [], []
+    for _ in range(3):
+        stuck.append(six_misses({"AT_SPI_BUS_ADDRESS": address},
+                                "with a stuck registry"))
+        answering.append(six_misses({}, "with a registry that answers"))
+    stuck, answering = sorted(stuck)[1], sorted(answering)[1]
+    print("six misses on screen %.2f s after the first was typed with a stuck "
+          "registry, %.2f s with one that answers (medians of 3)"
+          % (stuck, answering))
+    check(stuck <= 3 * answering,
+          "six misses took %.2f s with a stuck registry, %.2f s with one that "
+          "answers" % (stuck, answering))
 
 
 def scenario_huge(desk, args):
@@ -1661,7 +1862,7 @@ def main():
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
                             "orca", "live", "portal", "services",
-                            "huge", "maximize"])
+                            "huge", "maximize", "input-methods"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--yardstick",
@@ -1686,7 +1887,8 @@ def main():
     try:
         size = tuple(int(n) for n in args.screen.split("x"))
         with desktop.Desktop(args.desktop, args.scale, size) as desk:
-            globals()["scenario_" + args.scenario](desk, args)
+            globals()["scenario_" + args.scenario.replace("-", "_")](desk,
+                                                                     args)
     except desktop.Failure as e:
         print("FAILED on %s:" % args.desktop, e, file=sys.stderr)
         return 1

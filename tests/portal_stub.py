@@ -18,7 +18,7 @@ is told on its standard input, one command a line:
                                           answered only when told)
 
 It prints "ready" once it owns the portal's name, and "done" after each
-command."""
+command, with the time it was done on the machine's monotonic clock."""
 
 import sys
 import time
@@ -102,7 +102,7 @@ def command(line):
         scheme = int(words[1])
         change(scheme)
         bus.flush_sync(None)
-    print("done", flush=True)
+    print("done %f" % time.monotonic(), flush=True)
 
 
 def main():

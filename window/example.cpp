@@ -124,6 +124,12 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         Place();
         event.Skip();
     });
+    // The size and the place that InitUI gives took the window manager's
+    // frame for none.
+    OnFrameKnown(this, [this] {
+        FitInFrame();
+        KeepPosition(this);
+    });
 
     InitUI();
 }
@@ -140,14 +146,15 @@ void Example::InitUI() {
 
 void Example::FitTo(const wxSize& outer) {
     SetSize(outer);
-    // Larger text may need more room than the window leaves at its size.
-    // (Asked only then: under a window manager the frame's size is not
-    // known yet, and a client size set now would be kept with it added.)
-    wxSize client = GetClientSize();
-    if (client.x < layout_content.x || client.y < layout_content.y) {
-        client.IncTo(layout_content);
-        SetClientSize(client);
-    }
+    // Larger text may need more room than the window leaves at its size:
+    // the window grows by what its content area lacks. (It is given an
+    // outer size, not a client size: under a window manager the frame is
+    // not known yet, and the toolkit waits for it before it maps a window
+    // only where no client size was set.)
+    const wxSize client = GetClientSize();
+    const wxSize lack(std::max(0, layout_content.x - client.x),
+                      std::max(0, layout_content.y - client.y));
+    if (lack != wxSize()) SetSize(outer + lack);
 }
 
 void Example::Remeasure() {
@@ -175,12 +182,16 @@ void Example::Remeasure() {
             KeepReachable();
             return;
         }
-        wxSize client = FromDIP(window_size) - (GetSize() - GetClientSize());
-        client.IncTo(layout_content);
-        if (client != GetClientSize()) SetClientSize(client);
-        Centre();
-        KeepReachable();
+        FitInFrame();
     });
+}
+
+void Example::FitInFrame() {
+    wxSize client = FromDIP(window_size) - (GetSize() - GetClientSize());
+    client.IncTo(layout_content);
+    if (client != GetClientSize()) SetClientSize(client);
+    Centre();
+    KeepReachable();
 }
 
 void Example::KeepReachable() {

@@ -50,6 +50,9 @@ private:
     // Sizes the window to this outer size, or more where its content needs
     // more.
     void FitTo(const wxSize& outer);
+    // Under a window manager's frame, known now: the size and the place a
+    // start at this text size gives, centred.
+    void FitInFrame();
     // Where the window is larger than the screen's work area, puts its top
     // left corner (the title bar) inside it, and says so once.
     void KeepReachable();

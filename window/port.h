@@ -57,6 +57,10 @@ wxSize LargestTextOn(const std::vector<wxToggleButton*>& buttons);
 void OnSizesChanged(wxWindow* styled, std::function<void()> changed);
 // Calls `changed` whenever the screen's scale changes under the window.
 void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
+// Calls `known` once, when the window manager's frame around the window is
+// first known and before the window maps; never where there is no such
+// frame.
+void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known);
 // Maps a top-level window where the toolkit placed it, not top-left.
 void KeepPosition(wxTopLevelWindow* frame);
 // Declares the least size of the window's content area, exactly, whatever

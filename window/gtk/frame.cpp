@@ -1,6 +1,7 @@
 // The frame: its place, its title bar and its icon.
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,26 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
     return FALSE;
 }
 }  // namespace
+
+// On X under a window manager, the toolkit asks the manager for its frame
+// (_NET_REQUEST_FRAME_EXTENTS) and maps the window only once the answer has
+// come, after the size event it sends then. A window sized and centred
+// before, with the frame taken for none, maps off the centre: where larger
+// text makes the content larger than the default size, by half the title
+// bar (13 px under openbox, 23 under mutter).
+void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known) {
+    auto told = std::make_shared<bool>(false);
+    frame->Bind(wxEVT_SIZE, [frame, known, told](wxSizeEvent& event) {
+        event.Skip();
+        GtkWidget* widget = frame->GetHandle();
+        if (*told || gtk_widget_get_mapped(widget) ||
+            frame->GetSize() == frame->GetClientSize() ||
+            HasTitleBarOfItsOwn(frame))
+            return;
+        *told = true;
+        known();
+    });
+}
 
 // The toolkit realizes a top-level window early, to learn the size of the
 // window manager's frame before it maps the window. GTK then never sends

@@ -5,6 +5,9 @@
 
 // The toolkit places the window where Centre() asks.
 void KeepPosition(wxTopLevelWindow*) {}
+// Windows knows the frame before the window is sized: the size and the
+// place asked for are the window's own from the start.
+void OnFrameKnown(wxTopLevelWindow*, std::function<void()>) {}
 // Windows draws every title bar itself, outside the client area.
 bool HasTitleBarOfItsOwn(wxTopLevelWindow*) { return false; }
 
