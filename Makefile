@@ -19,7 +19,7 @@ endif
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: run test test-debian13 deps build build-asan bench install package pictures clean \
+.PHONY: run test test-debian13 bench-bare deps build build-asan bench install package pictures clean \
         windows test-windows windows-deps bench-windows
 
 run: build
@@ -31,7 +31,12 @@ test: build build-asan
 
 # The same suite on Debian 13, in a root of its own (see the script).
 test-debian13:
-	tools/test-debian13 test
+	tools/in-debian-root trixie test
+
+# The benchmarks on a bare Debian 12, in a root that holds only what the
+# suite installs: a machine without a desktop.
+bench-bare:
+	tools/in-debian-root bookworm bench
 
 deps:
 	@tools/install-deps

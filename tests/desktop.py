@@ -281,12 +281,17 @@ class Desktop:
     def __exit__(self, *exc):
         self.close()
 
+    # How long a program may take to show its window: a start takes a
+    # fifth of a second, and many times that on a loaded machine, most
+    # under Wine, which starts its own services first.
+    START = 60
+
     def window(self, title, pid):
         """The game's top-level window: its X window id on X, its view's
         surface on Wayland."""
         if self.kind == "wayland":
             return wait_for("the %r window" % title,
-                            lambda: self._view(title, pid))
+                            lambda: self._view(title, pid), self.START)
 
         def find():
             r = subprocess.run(["xdotool", "search", "--onlyvisible",
@@ -294,7 +299,7 @@ class Desktop:
                                env=self.env, capture_output=True, text=True)
             ids = r.stdout.split()
             return ids[0] if ids else None
-        return wait_for("the %r window" % title, find)
+        return wait_for("the %r window" % title, find, self.START)
 
     def _view(self, title, pid):
         """Where weston shows the program's window: its whole surface, shadow

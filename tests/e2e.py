@@ -1694,17 +1694,19 @@ def scenario_services(desk, args):
         window = desk.window("Hangman", proc.pid)
         x, y = desk.geometry(window)[:2]
         rect = (x + IMG_POS[0], y + IMG_POS[1]) + last.size
-        shot = desk.screenshot()
-        bg = shot.getpixel((x + 5, y + 5))
 
-        def lost():
-            return screen.picture_difference(desk.screenshot(), rect, last,
-                                             bg) <= 1
-        check(screen.picture_difference(shot, rect, last, bg) > 1,
-              "%s: the last picture shows at start" % at)
+        def shows_last():
+            # The window's background as it is drawn now: under load the
+            # window may not have been drawn at all when it first maps.
+            shot = desk.screenshot()
+            return screen.picture_difference(
+                shot, rect, last, shot.getpixel((x + 5, y + 5))) <= 1
+        check(not shows_last(), "%s: the last picture shows at start" % at)
+        desk.give_focus(window)
         started = time.monotonic()
         desk.key(*"bcfhij")
-        desktop.wait_for("six misses on screen " + at, lost, timeout=60)
+        desktop.wait_for("six misses on screen " + at, shows_last,
+                         timeout=60)
         took = time.monotonic() - started
         check(proc.poll() is None, "the game ended " + at)
         proc.terminate()
