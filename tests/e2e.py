@@ -1654,7 +1654,7 @@ def scenario_services(desk, args):
                              stdin=subprocess.DEVNULL)
         desk.procs.append(proc)
         window = desk.window(title, proc.pid)
-        # A key typed and a click, which reach the input method.
+        # A key typed, which an input method's module would see.
         desk.give_focus(window)
         desk.key("b")
         time.sleep(0.5)
@@ -1667,8 +1667,8 @@ def scenario_services(desk, args):
             return f.read().splitlines()
     plain = launched_by([args.yardstick], "GTK window", "plain GTK")
     game = launched_by([args.binary], "Hangman", "the game")
-    check(len(game) <= len(plain), "the game started a session bus where "
-          "plain GTK did not: dbus-launch %s (plain GTK: %s)" % (game, plain))
+    check(len(game) <= len(plain), "the game started a session bus more "
+          "often than plain GTK: dbus-launch %s (plain GTK: %s)" % (game, plain))
 
     # An accessibility registry that never answers, on a bus of its own,
     # against the registry that answers on the desktop's own bus, in turn:
