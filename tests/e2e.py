@@ -1089,16 +1089,17 @@ class InputProbe:
 def start_ibus(desk, engine, settings):
     """ibus on the test's own bus and socket, its engine chosen and set to
     its native mode by its settings; returns the environment a program
-    uses it with."""
+    uses it with, and the daemon."""
     for schema, key, value in settings:
         desk.run(["gsettings", "set", schema, key, value])
     address = "unix:path=" + os.path.join(desk.home, "ibus-" + engine)
     env = dict(desk.env, IBUS_ADDRESS=address, GTK_IM_MODULE="ibus",
                XMODIFIERS="@im=ibus", PATH=SYSTEM_PATH)
-    desk.procs.append(desktop.spawn(
+    daemon = desktop.spawn(
         ["ibus-daemon", "--panel=disable", "--emoji-extension=disable",
          "--address=" + address], env=env,
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    desk.procs.append(daemon)
 
     def taken():
         # The engine is asked for until it is the one in use: the daemon
@@ -1111,14 +1112,14 @@ def start_ibus(desk, engine, settings):
         return now == engine
     desktop.wait_for("ibus to take the %s engine" % engine, taken,
                      timeout=30, interval=0.5)
-    return env
+    return env, daemon
 
 
 def start_fcitx5(desk, engine):
     """fcitx5 on the test's own bus, with one engine beside the plain
     keyboard, active in every window from the start (it starts each new
     window in English otherwise); returns the environment a program uses
-    it with."""
+    it with, and the daemon."""
     config = os.path.join(desk.env["XDG_CONFIG_HOME"], "fcitx5")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "profile"), "w") as f:
@@ -1134,9 +1135,10 @@ def start_fcitx5(desk, engine):
                PATH=SYSTEM_PATH)
     log = os.path.join(desk.home, "fcitx5-%s.log" % engine)
     with open(log, "w") as f:
-        desk.procs.append(desktop.spawn(
+        daemon = desktop.spawn(
             ["fcitx5", "-D", "--disable=cloudpinyin,notificationitem,kimpanel"],
-            env=env, stdout=f, stderr=f))
+            env=env, stdout=f, stderr=f)
+    desk.procs.append(daemon)
 
     def owned():
         # Its engine loads a moment after it owns its name on the bus: a
@@ -1145,7 +1147,7 @@ def start_fcitx5(desk, engine):
             return re.search(r"Loaded addon %s$" % engine, f.read(), re.M)
     desktop.wait_for("fcitx5 to load %s" % engine, owned, timeout=30,
                      interval=0.2)
-    return env
+    return env, daemon
 
 
 # The engines are programs in the system's Python, run by the name python3:
@@ -1174,9 +1176,9 @@ def scenario_input_methods(desk, args):
     for framework, engine, settings, keys in INPUT_METHODS:
         at = "%s %s" % (framework, engine)
         if framework == "ibus":
-            env = start_ibus(desk, engine, settings)
+            env, daemon = start_ibus(desk, engine, settings)
         else:
-            env = start_fcitx5(desk, engine)
+            env, daemon = start_fcitx5(desk, engine)
         probe = InputProbe(desk, env)
         composed = probe.expect_preedit(keys, at)
         print("%s: %s composed as %r" % (at, "".join(keys), composed))
@@ -1196,10 +1198,7 @@ def scenario_input_methods(desk, args):
         probe.proc.terminate()
         probe.proc.wait(timeout=10)
         # The next input method on its own.
-        for proc in desk.procs[:]:
-            name = os.path.basename(proc.args[0]) if proc.args else ""
-            if name in ("ibus-daemon", "fcitx5") and proc.poll() is None:
-                desktop._end(proc.pid, lambda: proc.wait(timeout=5))
+        desktop._end(daemon.pid, lambda: daemon.wait(timeout=5))
 
 
 def spelled(mask):
