@@ -22,7 +22,9 @@ from PIL import Image
 # this size at the top-left of a larger X screen, so that the pointer can
 # leave it and come back (the compositor only sees motion after an enter).
 SCREEN = (1024, 768)
-KINDS = ("x", "openbox", "xfwm4", "wayland")
+# The X window managers, which frame the game's window.
+MANAGERS = ("openbox", "xfwm4", "kwin")
+KINDS = ("x",) + MANAGERS + ("wayland",)
 
 
 class Failure(AssertionError):
@@ -132,10 +134,10 @@ def _start_bus(env, folder):
 
 
 class Desktop:
-    """A desktop of its own and what runs on it, of one of four kinds:
-    "x", a bare X server; "openbox" and "xfwm4", the same with a window
-    manager, which reparents the game's window into a frame and maps it
-    later; "wayland", a weston compositor nested in an X server, the game
+    """A desktop of its own and what runs on it, of one of five kinds:
+    "x", a bare X server; "openbox", "xfwm4" and "kwin", the same with a
+    window manager, which reparents the game's window into a frame and maps
+    it later (KWin without answering a request for the frame before); "wayland", a weston compositor nested in an X server, the game
     talking Wayland to it, with real input reaching it through that X
     server."""
 
@@ -203,8 +205,15 @@ class Desktop:
         self._start_manager("xfwm4", ["xfwm4", "--compositor=off",
                                       "--sm-client-disable"])
 
-    def _start_manager(self, name, argv):
-        manager = spawn(argv, env=self.env, stdout=subprocess.DEVNULL,
+    def _start_kwin(self):
+        # KDE's manager, on X and without its compositor (which would draw
+        # through OpenGL in software).
+        self._start_manager("kwin", ["kwin_x11", "--replace"],
+                            dict(self.env, KWIN_COMPOSE="N",
+                                 QT_QPA_PLATFORM="xcb"))
+
+    def _start_manager(self, name, argv, env=None):
+        manager = spawn(argv, env=env or self.env, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
         self.procs.append(manager)
 
@@ -343,7 +352,7 @@ class Desktop:
             x, y, w, h = (v * self.scale for v in window["visible"])
             return self.output[0] + x, self.output[1] + y, w, h
         x, y, w, h = self.geometry(window)
-        if self.kind in ("openbox", "xfwm4"):
+        if self.kind in MANAGERS:
             out = self.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"])
             left, right, top, bottom = [int(v) for v in
                                         out.split("=")[1].split(",")]

@@ -11,8 +11,8 @@ broken (started from an empty folder and with a truncated picture), starts
 played from the keyboard alone), and more, each with its docstring below:
 sizes, live, themes, reader, orca, layouts, lost, portal, services (desktop
 services that never answer), huge (a window larger than the screen),
-maximize. Desktops: x (a bare X server), openbox and xfwm4 (X with a
-window manager), wayland (a weston compositor). Every desktop brings its
+maximize. Desktops: x (a bare X server), openbox, xfwm4 and kwin (X with
+a window manager), wayland (a weston compositor). Every desktop brings its
 own session bus, runtime folder and homes."""
 
 import argparse
@@ -722,7 +722,7 @@ def scenario_live(desk, args):
     g.expect_status_shown("won round at text 2")
     grown(1.0, "won round, text back to 1")
 
-    if desk.kind == "openbox":
+    if desk.kind in desktop.MANAGERS:
         expect_window_sizes(g)
 
 

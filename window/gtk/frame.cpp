@@ -1,6 +1,12 @@
 // The frame: its place, its title bar and its icon.
+#include "window/gtk/frame.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,24 +64,128 @@ gboolean SetIconOnDraw(GtkWidget* window, cairo_t*, gpointer icon_name) {
 }
 }  // namespace
 
+namespace {
+using Decor = wxTopLevelWindow::DecorSize;
+
+// The frame that the window manager says it has put around the window
+// (_NET_FRAME_EXTENTS), in the window's own pixels; false where it has
+// said none.
+bool FrameOnScreen(wxTopLevelWindow* frame, Decor* decor) {
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return false;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Status status = XGetWindowProperty(
+        GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
+        gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"), 0,
+        4, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    const bool read =
+        status == Success && data != nullptr && count == 4 && format == 32;
+    if (read) {
+        const long* extents = reinterpret_cast<const long*>(data);
+        const int scale = gdk_window_get_scale_factor(window);
+        decor->left = static_cast<int>(extents[0]) / scale;
+        decor->right = static_cast<int>(extents[1]) / scale;
+        decor->top = static_cast<int>(extents[2]) / scale;
+        decor->bottom = static_cast<int>(extents[3]) / scale;
+    }
+    if (data != nullptr) XFree(data);
+    return read;
+}
+
+bool Same(const Decor& a, const Decor& b) {
+    return std::memcmp(&a, &b, sizeof(Decor)) == 0;
+}
+
+// Tells the toolkit the frame. Where the window manager does not answer
+// _NET_REQUEST_FRAME_EXTENTS (KWin 5 lists it not), the toolkit maps the
+// window without waiting for the frame and keeps the one it had before,
+// none, for good: the window's size is then its content's, and a window
+// sized to 600 x 480 came out 600 x 521 under KWin's title bar, off the
+// centre. The toolkit's frame is then set here, and the window's outer
+// size grows by it, the content staying, as the toolkit does itself when
+// it follows the frame.
+void TellFrame(wxTopLevelWindow* frame, const Decor& decor) {
+    frame->GTKUpdateDecorSize(decor);
+    const Decor kept = frame->m_decorSize;
+    if (Same(kept, decor)) return;
+    frame->m_width += decor.left + decor.right - kept.left - kept.right;
+    frame->m_height += decor.top + decor.bottom - kept.top - kept.bottom;
+    frame->m_decorSize = decor;
+}
+
+// The window, what is to be called once its frame is known, and whether
+// it has been.
+struct FrameWatch {
+    wxTopLevelWindow* frame;
+    std::function<void()> known;
+    bool told = false;
+};
+
+void KnowFrame(FrameWatch* watch) {
+    if (watch->told) return;
+    watch->told = true;
+    watch->known();
+}
+}  // namespace
+
+// The toolkit reads the window manager's frame in the window's own pixels,
+// the screen's pixels divided by the scale, when the frame changes; a new
+// scale leaves the frame as it is on the screen, so the toolkit keeps the
+// old scale's (at scale 2 twice as large as it is), and a window centred
+// from it stood 12 px too high under openbox. It is told the frame anew.
+void ReadFrameAnew(wxTopLevelWindow* frame) {
+    Decor decor;
+    if (FrameOnScreen(frame, &decor)) TellFrame(frame, decor);
+}
+
 // On X under a window manager, the toolkit asks the manager for its frame
 // (_NET_REQUEST_FRAME_EXTENTS) and maps the window only once the answer has
 // come, after the size event it sends then. A window sized and centred
 // before, with the frame taken for none, maps off the centre: where larger
 // text makes the content larger than the default size, by half the title
-// bar (13 px under openbox, 23 under mutter).
+// bar (13 px under openbox, 23 under mutter). A manager that does not
+// answer sets the frame as it takes the window in, before it shows it:
+// the toolkit has kept none (see TellFrame), and it is told it then.
 void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known) {
-    auto told = std::make_shared<bool>(false);
-    frame->Bind(wxEVT_SIZE, [frame, known, told](wxSizeEvent& event) {
+    auto watch =
+        std::make_shared<FrameWatch>(FrameWatch{frame, std::move(known)});
+    frame->Bind(wxEVT_SIZE, [watch](wxSizeEvent& event) {
         event.Skip();
-        GtkWidget* widget = frame->GetHandle();
-        if (*told || gtk_widget_get_mapped(widget) ||
+        wxTopLevelWindow* frame = watch->frame;
+        if (watch->told || gtk_widget_get_mapped(frame->GetHandle()) ||
             frame->GetSize() == frame->GetClientSize() ||
             HasTitleBarOfItsOwn(frame))
             return;
-        *told = true;
-        known();
+        KnowFrame(watch.get());
     });
+    // After the toolkit's own handler, which has taken the frame or not.
+    g_signal_connect_data(
+        frame->GetHandle(), "property-notify-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEventProperty* event, gpointer data) {
+            FrameWatch* watch =
+                static_cast<std::shared_ptr<FrameWatch>*>(data)->get();
+            Decor decor;
+            if (event->state != GDK_PROPERTY_NEW_VALUE ||
+                event->atom !=
+                    gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") ||
+                HasTitleBarOfItsOwn(watch->frame) ||
+                !FrameOnScreen(watch->frame, &decor) ||
+                Same(watch->frame->m_decorSize, decor))
+                return FALSE;
+            TellFrame(watch->frame, decor);
+            KnowFrame(watch);
+            return FALSE;
+        }),
+        new std::shared_ptr<FrameWatch>(watch),
+        +[](gpointer data, GClosure*) {
+            delete static_cast<std::shared_ptr<FrameWatch>*>(data);
+        },
+        GConnectFlags(0));
 }
 
 // The toolkit realizes a top-level window early, to learn the size of the

@@ -1,7 +1,5 @@
 // The desktop's settings: its dark style, and the text size, theme and
 // scale that the window's sizes follow from.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "window/gtk/env.h"
+#include "window/gtk/frame.h"
 #include "window/port.h"
 
 namespace {
@@ -288,39 +287,6 @@ void OnSizesChanged(wxWindow* styled, std::function<void()> changed) {
             },
             GConnectFlags(0));
 }
-
-namespace {
-// The toolkit reads the window manager's frame in the window's own pixels,
-// the screen's pixels divided by the scale, when the frame changes; a new
-// scale leaves the frame as it is on the screen, so the toolkit keeps the
-// old scale's (at scale 2 twice as large as it is), and a window centred
-// from it stood 12 px too high under openbox. It is told the frame anew.
-void ReadFrameAnew(wxTopLevelWindow* frame) {
-    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
-    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
-    GdkDisplay* display = gdk_window_get_display(window);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Status status = XGetWindowProperty(
-        GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
-        gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"), 0,
-        4, False, XA_CARDINAL, &type, &format, &count, &after, &data);
-    if (status == Success && data != nullptr && count == 4 && format == 32) {
-        const long* extents = reinterpret_cast<const long*>(data);
-        const int scale = gdk_window_get_scale_factor(window);
-        wxTopLevelWindow::DecorSize decor;
-        decor.left = static_cast<int>(extents[0]) / scale;
-        decor.right = static_cast<int>(extents[1]) / scale;
-        decor.top = static_cast<int>(extents[2]) / scale;
-        decor.bottom = static_cast<int>(extents[3]) / scale;
-        frame->GTKUpdateDecorSize(decor);
-    }
-    if (data != nullptr) XFree(data);
-}
-}  // namespace
 
 // The toolkit sends no event of its own for a new scale on GTK (no
 // wxEVT_DPI_CHANGED, seen with 3.2.2), nor for a new text size; it sends
