@@ -133,6 +133,23 @@ def _start_bus(env, folder):
                             "--print-address={fd}"], env)
 
 
+def _alive(pid, title):
+    """Fails where the program has ended (its child's entry left for its
+    parent to read), as one that crashes before its window shows does."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        state = "Z"
+    if state == "Z":
+        status = os.waitpid(pid, os.WNOHANG)[1]
+        check(False, "the program ended before its %r window showed (%s)"
+              % (title, "signal %d" % os.WTERMSIG(status)
+                 if os.WIFSIGNALED(status) else
+                 "status %d" % os.WEXITSTATUS(status)))
+    return True
+
+
 class Desktop:
     """A desktop of its own and what runs on it, of one of five kinds:
     "x", a bare X server; "openbox", "xfwm4" and "kwin", the same with a
@@ -300,9 +317,11 @@ class Desktop:
         surface on Wayland."""
         if self.kind == "wayland":
             return wait_for("the %r window" % title,
-                            lambda: self._view(title, pid), self.START)
+                            lambda: _alive(pid, title) and self._view(title, pid),
+                            self.START)
 
         def find():
+            _alive(pid, title)
             r = subprocess.run(["xdotool", "search", "--onlyvisible",
                                 "--name", "^%s$" % title],
                                env=self.env, capture_output=True, text=True)

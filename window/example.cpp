@@ -54,10 +54,13 @@ const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
 void PrepareToolkit() {
     SayWhenDisplayLost();
-    StartFontSystem();
-    StyleLetterKeys();
+    // The environment is changed here before the threads that read it
+    // start: the font system's thread, reading it while it changed,
+    // crashed the game at start (3 starts in 100 under load).
     LeaveOutInputMethods();
     FollowDarkStyle();
+    StartFontSystem();
+    StyleLetterKeys();
     WatchScreenReaders();
     SetProgramName(HANGMAN_APP_ID);
     // Building the window loads the first picture, so PNG support is

@@ -150,7 +150,10 @@ void ReadFrameAnew(wxTopLevelWindow* frame) {
 // text makes the content larger than the default size, by half the title
 // bar (13 px under openbox, 23 under mutter). A manager that does not
 // answer sets the frame as it takes the window in, before it shows it:
-// the toolkit has kept none (see TellFrame), and it is told it then.
+// the toolkit has kept none (see TellFrame), and it is told it then. So is
+// one that answers late: the toolkit waits a second for the answer, then
+// maps the window with the frame taken for none (on a loaded machine
+// openbox's window came out 602 x 505).
 void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known) {
     auto watch =
         std::make_shared<FrameWatch>(FrameWatch{frame, std::move(known)});
@@ -174,11 +177,12 @@ void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known) {
                 event->atom !=
                     gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") ||
                 HasTitleBarOfItsOwn(watch->frame) ||
-                !FrameOnScreen(watch->frame, &decor) ||
-                Same(watch->frame->m_decorSize, decor))
+                !FrameOnScreen(watch->frame, &decor))
                 return FALSE;
-            TellFrame(watch->frame, decor);
-            KnowFrame(watch);
+            if (!Same(watch->frame->m_decorSize, decor))
+                TellFrame(watch->frame, decor);
+            if (decor.left + decor.right + decor.top + decor.bottom > 0)
+                KnowFrame(watch);
             return FALSE;
         }),
         new std::shared_ptr<FrameWatch>(watch),
