@@ -1285,6 +1285,8 @@ def scenario_reader(desk, args):
     misses = [c for c in ALPHA if c not in word]
     expect_names(1, "start")
     k.expect_focus("A", "start")
+    # The first round is told as every new one is.
+    expect_told("New round, 6 tries: %s" % spelled(g.mask), "start")
     # Z has no next key but A, which has the focus: the focus stays.
     z_before = g.read().letter("Z").description
     desk.key("z")
@@ -1381,8 +1383,11 @@ def orca_round(desk, args, spoken):
     spoken.expect("Screen reader on", "start", timeout=30)
     g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
     k = Keyboard(g)
-    # Orca presents the new window, or at once the key in focus.
+    # Orca presents the new window and the key in focus, with the round
+    # told on it; each once, before the first key is typed.
     spoken.expect("Hangman frame", "start", 20, "A toggle button")
+    start = "New round, 6 tries: %s" % spelled(g.mask)
+    spoken.expect(start, "start")
 
     def guess(letter, at):
         """A guess typed, and heard before the next key, as a player waits
@@ -1440,6 +1445,12 @@ def orca_round(desk, args, spoken):
               or "You have won" in line]
     twice = [a for a, b in zip(states, states[1:]) if a == b]
     check(not twice, "Orca said %s twice in a row" % twice)
+    # Up to the first key typed (which Orca echoes), the start: the window,
+    # the key in focus and the round, each once.
+    before = said[:said.index("z ")]
+    for phrase in ("Hangman frame", "A toggle button", start):
+        n = sum(phrase in line for line in before)
+        check(n == 1, "start: Orca said %r %d times: %s" % (phrase, n, before))
 
 
 def scenario_layouts(desk, args):

@@ -133,6 +133,16 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
         FitInFrame();
         KeepPosition(this);
     });
+    // The first round is told as every new one is, on every key before the
+    // window shows: a screen reader says the window, then the key that has
+    // the focus, its description with it. Told later, once the window had
+    // the focus, it was said twice (again as the description changed); and
+    // an announcement too would be said twice by one that speaks both
+    // (Orca 48). The key that has the focus keeps it: given it again before
+    // the window is first activated, it took it twice, and a screen reader
+    // said the window and the key twice.
+    told = NewRoundSaid();
+    TellTheOthers();
 
     InitUI();
 }
@@ -443,6 +453,9 @@ void Example::Reset(wxCommandEvent&) {
     ShowStage(1);
     rbtn->Disable();
     rbtn->Hide();
-    Tell(wxString::Format(new_round_said, tries, Spelled(guess_word)),
-         buttons.front());
+    Tell(NewRoundSaid(), buttons.front());
+}
+
+wxString Example::NewRoundSaid() const {
+    return wxString::Format(new_round_said, tries, Spelled(guess_word));
 }

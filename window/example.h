@@ -75,6 +75,8 @@ private:
     void Tell(const wxString& state, wxWindow* focus);
     // Gives the last state told to every open key and to Reset.
     void TellTheOthers();
+    // What a screen reader is told of a new round.
+    wxString NewRoundSaid() const;
     // Names the picture for a screen reader by its stage.
     void NamePicture(int stage);
     // Sends the toggle event of a click on a letter key.
