@@ -1447,7 +1447,7 @@ def orca_round(desk, args, spoken):
     check(not twice, "Orca said %s twice in a row" % twice)
     # Up to the first key typed (which Orca echoes), the start: the window,
     # the key in focus and the round, each once.
-    before = said[:said.index("z ")]
+    before = said[:[line.strip() for line in said].index("z")]
     for phrase in ("Hangman frame", "A toggle button", start):
         n = sum(phrase in line for line in before)
         check(n == 1, "start: Orca said %r %d times: %s" % (phrase, n, before))
