@@ -211,7 +211,11 @@ class Desktop:
             raise
 
     def _start_x(self):
-        pass
+        # The pointer rests off the screen's middle, where a new window
+        # opens: without a manager, the keyboard goes to the window under
+        # the pointer, and a window given the keyboard then (give_focus)
+        # was deactivated and activated again, which a screen reader says.
+        self.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in self.park])
 
     def _start_openbox(self):
         self._start_manager("openbox", ["openbox", "--sm-disable"])
