@@ -1337,6 +1337,24 @@ def scenario_reader(desk, args):
     g.expect_round_end("You have won!", "won round")
     expect_told("You have won! %s" % spelled(word), "won round")
 
+    # A game started while such a screen reader listens: the first round
+    # lies on the focus path, which it says with the key, and is not
+    # announced as well. (The game's events come in order: an announcement
+    # at start would have come before the first guess's.)
+    g.close()
+    g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+    k = Keyboard(g)
+    k.expect_focus("A", "a new game")
+    start = "New round, 6 tries: %s" % spelled(g.mask)
+    desktop.wait_for("a new game: the focused key to say %r" % start,
+                     lambda: g.read().letter("A").description == start)
+    announced = len(heard.said)
+    desk.key("z")
+    heard.expect("Z is not in the word. You have 5 tries left", heard.said,
+                 "a new game's first guess")
+    check(start not in heard.said[announced:],
+          "a new game: the first round announced too: %s" % heard.said[announced:])
+
 
 class Spoken:
     """What Orca has said so far, from its own record."""
