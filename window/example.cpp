@@ -86,6 +86,9 @@ Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
     // every frame), which nothing here draws in.
     SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     pnl->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    // It holds the widgets and says nothing itself: a screen reader on
+    // Windows spoke the toolkit's name for it, "panel".
+    SetAccessibleName(pnl, "");
 
     LoadStage(1);
     img = new wxStaticBitmap(pnl, wxID_ANY, wxBitmapBundle());

@@ -20,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import zipfile
 
 from PIL import Image
@@ -103,8 +104,10 @@ def make_prefix(prefix):
     shutil.rmtree(made, ignore_errors=True)
     with desktop.Desktop("x") as desk:
         env = dict(desk.env, WINEPREFIX=made, **WINE_ENV)
-        subprocess.run(["wineboot", "--init"], env=env, check=True,
-                       capture_output=True, timeout=240)
+        boot = subprocess.run(["wineboot", "--init"], env=env,
+                              capture_output=True, text=True, timeout=240)
+        check(boot.returncode == 0, "wineboot ended with %d: %s"
+              % (boot.returncode, boot.stderr[-2000:]))
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)
     open(os.path.join(made, ".made"), "w").close()
     shutil.rmtree(prefix, ignore_errors=True)
@@ -358,6 +361,182 @@ def e2e_broken(game, pictures):
           "standard error: %r" % log)
 
 
+# The states a control gives a screen reader (MSAA's STATE_SYSTEM_*).
+UNAVAILABLE = 0x1
+FOCUSED = 0x4
+
+
+class Reader:
+    """The game as a screen reader reads it from another process: every
+    control's name, description and state, read through its accessible
+    object (the suite's own reader.exe, run in the prefix), and the events
+    that a reader follows, heard as they come."""
+
+    def __init__(self, wine, exe):
+        self.wine = wine
+        self.exe = exe
+        self.events = []
+        self.listener = subprocess.Popen(
+            ["wine", exe, "listen", "Hangman"], env=wine.env,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        wine.desk.procs.append(self.listener)
+        self.listening = False
+        threading.Thread(target=self._hear, daemon=True).start()
+        wait_for("the reader to listen", lambda: self.listening)
+
+    def _hear(self):
+        for line in self.listener.stdout:
+            fields = line.rstrip("\n").split("\t")
+            if fields == ["listening"]:
+                self.listening = True
+            elif len(fields) == 3:
+                self.events.append(tuple(fields))
+
+    def read(self):
+        """Every control, as a dict: cls, text, name, description, state
+        (a number), focused."""
+        out = self.wine.wine([self.exe, "dump", "Hangman"]).stdout.decode()
+        controls = []
+        for line in out.splitlines():
+            cls, text, name, description, state, focused = line.split("\t")
+            controls.append(dict(cls=cls, text=text, name=name,
+                                 description=description,
+                                 state=int(state, 16) if state != "-" else 0,
+                                 focused=focused == "1"))
+        return controls
+
+
+def spelled(mask):
+    return ", ".join("blank" if c == "_" else c for c in mask)
+
+
+class Round:
+    """What the reader reads of the round: the keys by their letters, the
+    picture, the mask, the status line and Reset."""
+
+    def __init__(self, controls):
+        self.controls = controls
+        self.keys = {c["text"]: c for c in controls
+                     if c["cls"] == "Button" and len(c["text"]) == 1}
+        self.reset = next((c for c in controls if c["text"] == "Reset"), None)
+        statics = [c for c in controls if c["cls"] == "Static"]
+        pictures = [c for c in statics
+                    if c["name"].startswith(("Gallows", "No picture"))]
+        check(pictures, "no picture among %s" % controls)
+        self.picture = pictures[0]
+        self.mask = next(c for c in statics if c["text"]
+                         and set(c["text"]) <= set(ALPHA + "_"))
+        self.status = next(c for c in statics
+                           if c is not self.picture and c is not self.mask)
+        self.panel = next(c for c in controls if c["text"] == "panel")
+        focused = [c for c in controls if c["focused"]]
+        self.focus = focused[0] if focused else None
+
+
+def expect_read(reader, at, focus, told, used=(), tries=6):
+    """The reader reads the round as it stands: the focus on `focus`, which
+    carries `told`; no used key carries a state; the picture and the mask
+    named; the panel saying nothing of its own."""
+    def as_it_stands():
+        r = Round(reader.read())
+        check(r.focus is not None and r.focus["text"] == focus,
+              "%s: the focus is on %s, not %s"
+              % (at, r.focus and r.focus["text"], focus))
+        check(r.focus["description"] == told, "%s: %s says %r, not %r"
+              % (at, focus, r.focus["description"], told))
+        return r
+    r = holds("%s: the focus on %s saying %r" % (at, focus, told), as_it_stands)
+    for letter in used:
+        key = r.keys[letter]
+        check(key["state"] & UNAVAILABLE, "%s: used key %s is not off" % (at, letter))
+        check(key["description"] == "", "%s: used key %s says %r"
+              % (at, letter, key["description"]))
+    want = "Gallows, %d of 6 tries used" % (6 - tries)
+    check(r.picture["name"] == want, "%s: the picture says %r" % (at, r.picture["name"]))
+    check(r.mask["name"] == spelled(r.mask["text"]),
+          "%s: the mask %r says %r" % (at, r.mask["text"], r.mask["name"]))
+    check(r.panel["name"] in ("", "-") or r.panel["name"] == r.panel["text"] == "",
+          "%s: the panel says %r" % (at, r.panel["name"]))
+    return r
+
+
+def e2e_reader(game, pictures, reader_exe):
+    """A lost and a won round, by click and by key, read from outside after
+    each step, and the events a reader follows heard at each: the used key
+    goes off, the status line's new text is told, and one description
+    change at most (the focused key's, where the focus stays)."""
+    reader = Reader(game.wine, reader_exe)
+    r = Round(reader.read())
+    mask = r.mask["text"]
+    word = next(w for w in WORDS if w[0] == mask[0])
+    expect_read(reader, "start", "A", "New round, 6 tries: %s" % spelled(mask))
+
+    used = []
+    tries = [6]
+
+    def guess(letter, by_key):
+        at = "%s %s" % ("typed" if by_key else "clicked", letter)
+        before = len(reader.events)
+        status_before = Round(reader.read()).status["text"]
+        (game.type if by_key else game.click)(letter)
+        used.append(letter)
+        hit = letter in word
+        if not hit:
+            tries[0] -= 1
+        shown = "".join(c if i in (0, len(word) - 1) or c in used else "_"
+                        for i, c in enumerate(word))
+        status = ("   Game Over!" if tries[0] == 0 else
+                  "You have won!" if "_" not in shown else
+                  "You have %d tries left" % tries[0] if tries[0] < 6 else
+                  status_before)
+        if tries[0] == 0:
+            focus, told = "Reset", "Game Over!"
+        elif "_" not in shown:
+            focus, told = "Reset", "You have won! %s" % spelled(word)
+        else:
+            following = [c for c in ALPHA[ALPHA.index(letter) + 1:] + ALPHA
+                         if c not in used]
+            focus = following[0]
+            if hit:
+                told = "%s is in the word: %s" % (letter, spelled(shown))
+                if status.strip():
+                    told += ". " + status.strip()
+            else:
+                told = "%s is not in the word. You have %d tries left" % (
+                    letter, tries[0])
+        r = expect_read(reader, at, focus, told, used, max(tries[0], 0))
+        check(r.mask["text"] == shown, "%s: the mask is %r" % (at, r.mask["text"]))
+        wait_for("%s: the key told off" % at,
+                 lambda: ("state", "Button", letter) in reader.events[before:])
+        if status != status_before:
+            wait_for("%s: the status line told %r" % (at, status),
+                     lambda: ("name", "Static", status) in reader.events[before:])
+        told_again = [e for e in reader.events[before:] if e[0] == "description"]
+        check(len(told_again) <= 1, "%s: %d description changes: %s"
+              % (at, len(told_again), told_again))
+
+    # A lost round, the misses clicked and typed in turn.
+    for n, letter in enumerate(misses(word)[:6]):
+        guess(letter, by_key=n % 2 == 1)
+    reset(game, pictures)
+    r = Round(reader.read())
+    mask = r.mask["text"]
+    word = next(w for w in WORDS if w[0] == mask[0])
+    used.clear()
+    tries[0] = 6
+    expect_read(reader, "after Reset", "A", "New round, 6 tries: %s" % spelled(mask))
+    # A won round, after a miss, the same way.
+    guess(misses(word)[0], by_key=True)
+    for n, letter in enumerate(sorted(set(word[1:-1]))):
+        guess(letter, by_key=n % 2 == 0)
+    game.desk.key("Return")
+    r = Round(reader.read())
+    word = next(w for w in WORDS if w[0] == r.mask["text"][0])
+    expect_read(reader, "Return on Reset", "A",
+                "New round, 6 tries: %s" % spelled(r.mask["text"]))
+    game.close()
+
+
 def screen_for(dpi):
     """A screen as large at the scale as the desktop's at 96 dpi, which the
     window fits on."""
@@ -374,7 +553,9 @@ def e2e(args):
                 with open(os.path.join(folder, STAGES[1]), "wb") as f:
                     f.write(b"\xff\xd8\xff\xe0\x00\x10JFIF\x00")
             game = Game(w, args.game, folder, args.shots)
-            if args.scenario == "scale2":
+            if args.scenario == "reader":
+                e2e_reader(game, folder, args.reader)
+            elif args.scenario == "scale2":
                 check(game.scale == 2, "not at 200 %")
                 check_frame(game)
                 word = which_word(game)
@@ -510,11 +691,12 @@ def main():
     r.add_argument("exe")
     r.add_argument("args", nargs=argparse.REMAINDER)
     e = sub.add_parser("e2e")
-    e.add_argument("scenario", choices=["play", "broken", "scale2"])
+    e.add_argument("scenario", choices=["play", "broken", "scale2", "reader"])
     e.add_argument("game")
     e.add_argument("pictures")
     e.add_argument("shots")
     e.add_argument("--dpi", type=int, default=96)
+    e.add_argument("--reader", help="the suite's reader.exe")
     for kind in ("installer", "zip"):
         k = sub.add_parser(kind)
         k.add_argument("build")

@@ -21,9 +21,11 @@ public:
         *out = name;
         return wxACC_OK;
     }
+    // A control that is off has nothing to tell: a used key kept the state
+    // of the guess that used it, which a reader would say as current.
     wxAccStatus GetDescription(int child, wxString* out) override {
         if (child != wxACC_SELF || !described) return wxACC_NOT_IMPLEMENTED;
-        *out = description;
+        *out = GetWindow()->IsEnabled() ? description : wxString();
         return wxACC_OK;
     }
 };
@@ -49,14 +51,18 @@ void SetAccessibleName(wxWindow* widget, const wxString& name) {
 }
 
 // A screen reader says the focused widget's description again when told
-// it changed, so it is told only where it does.
+// it changed, so it is told only where it does, and only of the focused
+// widget: a reader asks another for its description as it takes the focus,
+// and a change told of every open key (25 at each guess) is noise to a
+// reader that follows them all.
 void SetAccessibleDescription(wxWindow* widget, const wxString& text) {
     Spoken* spoken = SpokenOf(widget);
     if (spoken->described && spoken->description == text) return;
     spoken->description = text;
     spoken->described = true;
-    wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_DESCRIPTIONCHANGE, widget,
-                              wxOBJID_CLIENT, wxACC_SELF);
+    if (widget == wxWindow::FindFocus())
+        wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_DESCRIPTIONCHANGE, widget,
+                                  wxOBJID_CLIENT, wxACC_SELF);
 }
 
 // Announcements need UI Automation, which the toolkit does not speak: the

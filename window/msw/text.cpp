@@ -30,6 +30,17 @@ public:
                              : FromDIP(wxRound(spacing_ / 1024.0 * 96 / 72));
     }
 
+    // Windows tells a screen reader nothing of a static control's new
+    // text, which is its name where the game gives it none of its own
+    // (the status line): it is told here, once the text has changed.
+    void SetLabel(const wxString& text) override {
+        const bool changed = text != GetLabel();
+        wxStaticText::SetLabel(text);
+        if (changed && GetAccessible() == nullptr)
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, GetHWND(), OBJID_CLIENT,
+                           CHILDID_SELF);
+    }
+
     WXHBRUSH MSWControlColor(WXHDC dc, WXHWND window) override {
         SetTextCharacterExtra(static_cast<HDC>(dc), Gap());
         return wxStaticText::MSWControlColor(dc, window);
@@ -50,7 +61,19 @@ private:
 
 // A Windows button shows its label at 30 x 30 as it is.
 void StyleLetterKeys() {}
-void MarkLetterKey(wxWindow*) {}
+
+// Windows tells a screen reader nothing of a button that goes off, which a
+// used letter key does: it is told as the key hears it (WM_ENABLE).
+void MarkLetterKey(wxWindow*) {
+    static const bool watched = wxWindow::MSWRegisterMessageHandler(
+        WM_ENABLE, [](wxWindowMSW* window, WXUINT, WXWPARAM enabled, WXLPARAM) {
+            if (!enabled && dynamic_cast<wxToggleButton*>(window) != nullptr)
+                NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window->GetHWND(),
+                               OBJID_CLIENT, CHILDID_SELF);
+            return false;
+        });
+    (void)watched;
+}
 
 // The toolkit hands a font to the control at once.
 void SetLabelFont(wxStaticText* text, const wxFont& font, int spacing) {
