@@ -370,7 +370,10 @@ class Reader:
     """The game as a screen reader reads it from another process: every
     control's name, description and state, read through its accessible
     object (the suite's own reader.exe, run in the prefix), and the events
-    that a reader follows, heard as they come."""
+    that a reader follows, heard as they come. Where a control has no
+    object of the game's own, Wine's proxy answers for it, and leaves much
+    unimplemented (a plain static control's name, every role): that is
+    Wine's, and not asserted."""
 
     def __init__(self, wine, exe):
         self.wine = wine
