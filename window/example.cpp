@@ -63,6 +63,7 @@ void PrepareToolkit() {
     StyleLetterKeys();
     WatchScreenReaders();
     SetProgramName(HANGMAN_APP_ID);
+    MarkRunning(HANGMAN_APP_ID);
     // Building the window loads the first picture, so PNG support is
     // registered before it. The pictures are decoded from the bytes read
     // (see ReadPicture), which goes through the toolkit's image handlers:

@@ -39,6 +39,9 @@ void KeepToolkitFromTheStyle();
 void FollowDarkStyle();
 // Names the program to the desktop, which matches it to its launcher by it.
 void SetProgramName(const char* app_id);
+// Lets the game's installer and uninstaller see, for as long as the game
+// runs, that it does.
+void MarkRunning(const char* app_id);
 // One style rule that lets a key as small as a letter key show its label.
 void StyleLetterKeys();
 // Makes a button a letter key, under the rule StyleLetterKeys() sets.

@@ -39,14 +39,38 @@ VIAddVersionKey "LegalCopyright" "MIT License"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; The game holds a mutex of its app id while it runs, in the session's
+; namespace and in the machine's. Its files replaced or removed under it
+; would leave a game behind that nothing lists or removes: while it runs,
+; the player is asked to close it, and a silent run ends at once with
+; exit code 2, having changed nothing.
+!macro RefuseWhileRunning PREFIX
+  ${PREFIX}look:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${APP_ID}") p .r0'
+    StrCmp $0 0 0 ${PREFIX}running
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Global\${APP_ID}") p .r0'
+    StrCmp $0 0 ${PREFIX}free
+  ${PREFIX}running:
+    System::Call 'kernel32::CloseHandle(p r0)'
+    IfSilent ${PREFIX}stop
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Hangman is running. Close it, then choose Retry." IDRETRY ${PREFIX}look
+  ${PREFIX}stop:
+    SetErrorLevel 2
+    Quit
+  ${PREFIX}free:
+!macroend
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+  !insertmacro RefuseWhileRunning in_
 FunctionEnd
 
 Function un.onInit
   SetRegView 64
   SetShellVarContext all
+  !insertmacro RefuseWhileRunning un_
 FunctionEnd
 
 Section "Hangman"

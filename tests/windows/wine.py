@@ -648,6 +648,34 @@ def installer(args):
               "the Start-menu entry starts it in %r" % start_in)
         game = Game(w, w.unix_path(target), w.unix_path(start_in), args.shots)
         play_one_miss(game, pictures)
+        # While the game runs, neither an install over it nor the uninstaller
+        # changes anything, and each says so by its exit code. (The
+        # uninstaller hands over to a copy of itself and ends at once,
+        # unless told where it is installed, as a script that waits for it
+        # does.)
+        before = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in files}
+        again = subprocess.run(["wine", setup, "/S"], env=w.env,
+                               capture_output=True, timeout=120)
+        check(again.returncode == 2, "an install over the running game "
+              "ended with %d" % again.returncode)
+        # The folder follows "_?=" unquoted, as the uninstaller reads it:
+        # a line of a batch file of the test's own gives it so.
+        batch = w.unix_path(r"C:\uninstall-in-place.bat")
+        with open(batch, "w") as f:
+            f.write('"C:\\Program Files\\Hangman\\uninstall.exe" /S '
+                    '_?=C:\\Program Files\\Hangman\r\n'
+                    'exit /b %errorlevel%\r\n')
+        out = subprocess.run(["wine", "cmd", "/c", r"C:\uninstall-in-place.bat"],
+                             env=w.env, capture_output=True, timeout=120)
+        check(out.returncode == 2, "the uninstaller, with the game running, "
+              "ended with %d" % out.returncode)
+        after = {n: os.stat(os.path.join(folder, n)).st_mtime_ns
+                 for n in sorted(os.listdir(folder))}
+        check(after == before, "files changed under the running game: %s"
+              % sorted(set(before.items()) ^ set(after.items())))
+        check(os.path.exists(link), "the Start-menu entry went")
+        listed = w.wine(["reg", "query", key], text=True).stdout
+        check("UninstallString" in listed, "the uninstaller is no longer listed")
         game.close()
         w.wine([os.path.join(folder, "uninstall.exe"), "/S"], timeout=120)
         subprocess.run(["wineserver", "-w"], env=w.env, timeout=60)

@@ -81,6 +81,9 @@ void StartFontSystem() { pango_cairo_font_map_get_default(); }
 // (StartupWMClass). GTK takes both from the program's name.
 void SetProgramName(const char* app_id) { g_set_prgname(app_id); }
 
+// Debian's package manager replaces the files of a running program safely.
+void MarkRunning(const char*) {}
+
 void LogPlainLines() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::DisableTimestamp();

@@ -2,6 +2,8 @@
 // toolkit's messages go.
 #include <windows.h>
 
+#include <string>
+
 #include "window/port.h"
 
 // Windows always has a desktop to draw on, and the toolkit says so itself
@@ -13,6 +15,18 @@ void SayWhenDisplayLost() {}
 void StartFontSystem() {}
 // Windows matches a window to its Start-menu entry by the program's file.
 void SetProgramName(const char*) {}
+
+// A mutex named by the app id, which the installer and the uninstaller look
+// for: they would replace or remove the files of a running game, and left
+// an unlisted game behind. Named in the session's namespace and in the
+// machine's, so that one run elevated, or from another session, sees it
+// too. Windows closes both as the game ends.
+void MarkRunning(const char* app_id) {
+    const std::wstring name = wxString(app_id).ToStdWstring();
+    for (const std::wstring& scope :
+         {std::wstring(), std::wstring(L"Global\\")})
+        CreateMutexW(nullptr, FALSE, (scope + name).c_str());
+}
 
 namespace {
 // Each message as one line to the debugger, which a developer reads with
