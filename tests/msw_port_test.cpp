@@ -10,6 +10,7 @@
 
 #include "rules/rules.h"
 #include "window/picture.h"
+#include "window/port.h"
 #include "window_support.h"
 
 // A picture's name in the working folder cannot be a device or a pipe.
@@ -85,6 +86,39 @@ TEST(Keys, HeldKeyGoesNoFurtherThanItsFirstPress) {
     }
     ex->Destroy();
     Settle();
+}
+
+// A key whose virtual key is a Latin letter is that letter, wherever it
+// stands (German z at the US Y's place); one that types another letter (a
+// Cyrillic one, with an OEM code for its virtual key) is the Latin letter
+// at its place on a US keyboard (bits 16 to 23 of its flags, the scan
+// code); a key that types no letter (the French comma at the US M's
+// place), a place without a letter, and the keypad's and other extended
+// keys (bit 24) are none.
+TEST(Keys, LetterByVirtualKeyElseByPlace) {
+    const struct {
+        int code;
+        wchar_t typed;
+        unsigned scan;
+        bool extended;
+        int letter;
+    } cases[] = {
+        {'Z', L'z', 0x15, false, 'Z'},      {'Q', L'q', 0x1E, false, 'Q'},
+        {0xF5, L'я', 0x2C, false, 'Z'},     {0xE6, L'ф', 0x1E, false, 'A'},
+        {0xBA, L'й', 0x10, false, 'Q'},     {0xBA, L'з', 0x19, false, 'P'},
+        {0xBA, L'д', 0x26, false, 'L'},     {0xBA, L'ь', 0x32, false, 'M'},
+        {0xBC, L',', 0x32, false, 0},       {0xBA, L'х', 0x1A, false, 0},
+        {0xBA, L'ж', 0x27, false, 0},       {0xBA, L'ф', 0x1E, true, 0},
+        {WXK_ESCAPE, 0x1B, 0x01, false, 0}, {WXK_SPACE, L' ', 0x39, false, 0},
+    };
+    for (const auto& c : cases) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = c.code;
+        key.m_uniChar = c.typed;
+        key.m_rawFlags = c.scan << 16 | (c.extended ? 1u << 24 : 0);
+        EXPECT_EQ(LatinLetter(key), c.letter)
+            << "key " << c.code << " at " << c.scan;
+    }
 }
 
 }  // namespace

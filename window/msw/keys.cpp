@@ -1,6 +1,8 @@
 // Keys: what a key stands for, whether it is a shortcut, and its repeats.
 #include <windows.h>
 
+#include <cstring>
+
 #include "window/port.h"
 
 // Left to the toolkit: the game has not been tried with a Windows input
@@ -14,12 +16,42 @@ bool IsShortcut(const wxKeyEvent& event) {
     return (event.GetModifiers() & ~wxMOD_SHIFT) != wxMOD_NONE;
 }
 
-// The toolkit gives a letter key's virtual key code, which every keyboard
-// layout Windows ships gives the Latin letter of the key's place: a
-// Cyrillic or Greek layout types А, and the code is still A.
+namespace {
+// The letters of the US layout by their keys' places (scan codes, set 1):
+// the rows Q to P, A to L and Z to M.
+char UsLetterAt(unsigned scan) {
+    static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const unsigned starts[] = {0x10, 0x1E, 0x2C};
+    for (int row = 0; row < 3; ++row) {
+        const unsigned length = static_cast<unsigned>(std::strlen(rows[row]));
+        if (scan >= starts[row] && scan < starts[row] + length)
+            return rows[row][scan - starts[row]];
+    }
+    return 0;
+}
+}  // namespace
+
+// The toolkit gives a letter key's virtual key code, which a layout with
+// Latin letters makes the letter printed on the key (German z, French a).
+// Where it is not, and the key types another letter, it is read by its
+// place, as on GTK:
+// the Latin letter at that place on a US keyboard. (Windows' own Russian
+// layout gives A to Z too, but a layout need not: under Wine's Russian
+// layout the letter keys come as OEM codes, Я as 0xF5.) The places are the
+// US layout's own, not read from Windows: loading a layout to ask it
+// would add it to the player's list of layouts.
 int LatinLetter(const wxKeyEvent& event) {
     const int code = event.GetKeyCode();
-    return code >= 'A' && code <= 'Z' ? code : 0;
+    if (code >= 'A' && code <= 'Z') return code;
+    // Only a key that types a letter: the French comma stands at the US
+    // M's place.
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed == WXK_NONE || !IsCharAlphaW(typed)) return 0;
+    const wxUint32 flags = event.GetRawKeyFlags();
+    // Bits 16 to 23 hold the scan code; bit 24 marks the keypad's and
+    // other extended keys, which stand elsewhere.
+    if ((flags & (1u << 24)) != 0) return 0;
+    return UsLetterAt((flags >> 16) & 0xFF);
 }
 
 namespace {
