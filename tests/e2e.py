@@ -811,28 +811,17 @@ def expect_window_sizes(g):
     desk.run(["xdotool", "windowsize", str(g.window), "600", "480"])
 
 
-def face_and_letter(shot, rect):
-    """A key's face, the colour most of it has, and its letter's, the
-    colour inside it farthest from the face."""
-    x, y, w, h = rect
-    inner = shot.crop((x + 3, y + 3, x + w - 3, y + h - 3))
-    face = screen.most_common(inner)
-    letter = max((c for _, c in inner.getcolors(inner.width * inner.height)),
-                 key=lambda c: screen.contrast(c, face))
-    return face, letter
-
-
 def expect_used_keys(g, used, at):
     """A used key stands apart from an open one, and its letter from its
     face, at 3:1 or more."""
     shot = g.screenshot("used-keys")
     v = g.read()
-    open_faces = [face_and_letter(shot, b.rect)[0] for b in v.letters
+    open_faces = [screen.face_and_letter(shot, b.rect)[0] for b in v.letters
                   if b.name not in used]
     for b in v.letters:
         if b.name not in used:
             continue
-        face, letter = face_and_letter(shot, b.rect)
+        face, letter = screen.face_and_letter(shot, b.rect)
         worst = min(screen.contrast(face, o) for o in open_faces)
         check(worst >= 3.0, "%s: used key %s's face %s at %.2f:1 against an "
               "open key's" % (at, b.name, face, worst))

@@ -97,3 +97,14 @@ def stroke_contrast(shot, rect):
         if total >= 0.02 * w * h:
             break
     return contrast(ink, ground), ink, ground
+
+
+def face_and_letter(shot, rect):
+    """A key's face, the colour most of it has, and its letter's, the
+    colour inside it farthest from the face."""
+    x, y, w, h = rect
+    inner = shot.crop((x + 3, y + 3, x + w - 3, y + h - 3))
+    face = most_common(inner)
+    letter = max((c for _, c in inner.getcolors(inner.width * inner.height)),
+                 key=lambda c: contrast(c, face))
+    return face, letter

@@ -628,6 +628,55 @@ def e2e_layouts(args):
     return 0
 
 
+# Windows' high-contrast schemes, as the colours that draw its controls
+# (HKCU\Control Panel\Colors, which Wine reads as it starts).
+HIGH_CONTRAST = {
+    "High Contrast Black": {
+        "Window": "0 0 0", "WindowText": "255 255 255", "ButtonFace": "0 0 0",
+        "ButtonText": "255 255 255", "GrayText": "63 242 63",
+        "Hilight": "26 235 255", "HilightText": "0 0 0",
+        "Background": "0 0 0", "HotTrackingColor": "255 255 0"},
+    "High Contrast White": {
+        "Window": "255 255 255", "WindowText": "0 0 0",
+        "ButtonFace": "255 255 255", "ButtonText": "0 0 0",
+        "GrayText": "96 0 0", "Hilight": "55 0 110",
+        "HilightText": "255 255 255", "Background": "255 255 255",
+        "HotTrackingColor": "0 0 159"},
+}
+
+
+def e2e_contrast(args):
+    """Under each high-contrast scheme, with two keys used: every key's
+    letter stands at 3:1 against its face, and a used key's face at 3:1
+    against every open one's."""
+    for scheme, colours in HIGH_CONTRAST.items():
+        with Wine(args.prefix) as w:
+            for name, value in colours.items():
+                w.wine(["reg", "add", r"HKCU\Control Panel\Colors", "/v", name,
+                        "/t", "REG_SZ", "/d", value, "/f"])
+            subprocess.run(["wineserver", "-w"], env=w.env, timeout=60)
+            game = Game(w, args.game, args.pictures, args.shots)
+            word = which_word(game)
+            used = misses(word)[:2]
+            for letter in used:
+                game.click(letter)
+            game.picture_is(args.pictures, 3)
+            shot = game.shot(scheme.replace(" ", "-"))
+            looks = {c: screen.face_and_letter(shot, key_place(c) + (KEY, KEY))
+                     for c in ALPHA}
+            for c, (face, letter) in looks.items():
+                ratio = screen.contrast(face, letter)
+                check(ratio >= 3.0, "%s: key %s's letter %s at %.2f:1 against "
+                      "its face %s" % (scheme, c, letter, ratio, face))
+            for c in used:
+                worst = min(screen.contrast(looks[c][0], looks[o][0])
+                            for o in ALPHA if o not in used)
+                check(worst >= 3.0, "%s: used key %s's face %s at %.2f:1 "
+                      "against an open key's" % (scheme, c, looks[c][0], worst))
+            game.close()
+    return 0
+
+
 def screen_for(dpi):
     """A screen as large at the scale as the desktop's at 96 dpi, which the
     window fits on."""
@@ -816,6 +865,10 @@ def main():
     e.add_argument("shots")
     e.add_argument("--dpi", type=int, default=96)
     e.add_argument("--reader", help="the suite's reader.exe")
+    hc = sub.add_parser("contrast")
+    hc.add_argument("game")
+    hc.add_argument("pictures")
+    hc.add_argument("shots")
     lay = sub.add_parser("layouts")
     lay.add_argument("game")
     lay.add_argument("pictures")
@@ -830,6 +883,7 @@ def main():
         if args.what == "make-prefix":
             return make_prefix(args.path)
         return {"run": run, "e2e": e2e, "layouts": e2e_layouts,
+                "contrast": e2e_contrast,
                 "installer": installer,
                 "zip": zip_run}[args.what](args)
     except Failure as f:
