@@ -758,3 +758,8 @@ class Widgets:
         shown = [w for w in self.resets if w.showing]
         check(len(shown) <= 1, "more than one Reset button on show")
         return shown[0] if shown else None
+
+
+def spelled(mask):
+    """A mask as the game spells it to a screen reader: "G, blank, E"."""
+    return ", ".join("blank" if c == "_" else c for c in mask)

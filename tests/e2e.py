@@ -30,7 +30,7 @@ from PIL import Image
 
 import desktop
 import screen
-from desktop import check
+from desktop import check, spelled
 
 WORDS = {"G": "GAME", "S": "SOUND", "O": "OWL"}
 ALPHA = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -1188,10 +1188,6 @@ def scenario_input_methods(desk, args):
         probe.proc.wait(timeout=10)
         # The next input method on its own.
         desktop._end(daemon.pid, lambda: daemon.wait(timeout=5))
-
-
-def spelled(mask):
-    return ", ".join("blank" if c == "_" else c for c in mask)
 
 
 class Heard:

@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 ".."))
 import desktop  # noqa: E402
 import screen  # noqa: E402
-from desktop import Failure, check, holds, wait_for  # noqa: E402
+from desktop import Failure, check, holds, spelled, wait_for  # noqa: E402
 
 # The game's own constants, as on Debian.
 WINDOW = (600, 480)
@@ -409,19 +409,14 @@ class Reader:
         return controls
 
 
-def spelled(mask):
-    return ", ".join("blank" if c == "_" else c for c in mask)
-
-
 class Round:
     """What the reader reads of the round: the keys by their letters, the
-    picture, the mask, the status line and Reset."""
+    picture, the mask, the status line, the panel and the focus."""
 
     def __init__(self, controls):
         self.controls = controls
         self.keys = {c["text"]: c for c in controls
                      if c["cls"] == "Button" and len(c["text"]) == 1}
-        self.reset = next((c for c in controls if c["text"] == "Reset"), None)
         statics = [c for c in controls if c["cls"] == "Static"]
         pictures = [c for c in statics
                     if c["name"].startswith(("Gallows", "No picture"))]
@@ -458,7 +453,7 @@ def expect_read(reader, at, focus, told, used=(), tries=6):
     check(r.picture["name"] == want, "%s: the picture says %r" % (at, r.picture["name"]))
     check(r.mask["name"] == spelled(r.mask["text"]),
           "%s: the mask %r says %r" % (at, r.mask["text"], r.mask["name"]))
-    check(r.panel["name"] in ("", "-") or r.panel["name"] == r.panel["text"] == "",
+    check(r.panel["name"] in ("", "-"),
           "%s: the panel says %r" % (at, r.panel["name"]))
     return r
 
@@ -590,7 +585,7 @@ def e2e_layouts(args):
                 return {k for k, c in Round(reader.read()).keys.items()
                         if c["state"] & UNAVAILABLE}
 
-            def press(code, at, chord=None):
+            def press(code, chord=None):
                 if chord:
                     w.desk.run(["xdotool", "keydown", chord])
                 w.desk.press_keycode(code)
@@ -601,8 +596,8 @@ def e2e_layouts(args):
             # guess comes alone.
             before = set()
             for dead in [c for c, l in cases.items() if l is None]:
-                press(dead, "%s, key %d" % (layout, dead))
-                press(US_PLACES["E"], "E")
+                press(dead)
+                press(US_PLACES["E"])
                 before = wait_for("%s: a guess" % layout, lambda: off() or None)
                 check(before == {"E"}, "%s: key %d and E guessed %s"
                       % (layout, dead, sorted(before)))
@@ -615,8 +610,8 @@ def e2e_layouts(args):
                     wait_for("%s: a new round" % at, lambda: not off())
                     before = set()
                 for chord in ("ctrl", "alt"):
-                    press(code, at, chord)
-                press(code, at)
+                    press(code, chord)
+                press(code)
                 after = wait_for("%s: a guess" % at,
                                  lambda: off() if off() - before else None)
                 now = after - before

@@ -34,12 +34,11 @@ char UsLetterAt(unsigned scan) {
 // The toolkit gives a letter key's virtual key code, which a layout with
 // Latin letters makes the letter printed on the key (German z, French a).
 // Where it is not, and the key types another letter, it is read by its
-// place, as on GTK:
-// the Latin letter at that place on a US keyboard. (Windows' own Russian
-// layout gives A to Z too, but a layout need not: under Wine's Russian
-// layout the letter keys come as OEM codes, Я as 0xF5.) The places are the
-// US layout's own, not read from Windows: loading a layout to ask it
-// would add it to the player's list of layouts.
+// place, as on GTK: the Latin letter at that place on a US keyboard.
+// (Windows' own Russian layout gives A to Z too, but a layout need not:
+// under Wine's Russian layout the letter keys come as OEM codes, Я as
+// 0xF5.) The places are the US layout's own, not read from Windows:
+// loading a layout to ask it would add it to the player's list of layouts.
 int LatinLetter(const wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     if (code >= 'A' && code <= 'Z') return code;
