@@ -122,3 +122,105 @@ TEST(Keys, LetterByVirtualKeyElseByPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+NONCLIENTMETRICSW Metrics() {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics;
+}
+
+// Windows' metrics changed as its Settings app changes them, and told to
+// every window. Wine keeps these metrics per process, so the change is
+// made here, in the game's own process; and it tells no window of this
+// process, so it is told here as Windows tells it.
+void Apply(NONCLIENTMETRICSW metrics) {
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics,
+                                      &metrics, 0));
+    for (wxWindow* top : wxTopLevelWindows)
+        SendMessageW(top->GetHWND(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS,
+                     reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    Settle(20);
+}
+
+// Windows' text size: the height of its message font, and of the others
+// of the non-client metrics.
+NONCLIENTMETRICSW TextSize(long height) {
+    NONCLIENTMETRICSW metrics = Metrics();
+    for (LOGFONTW* font :
+         {&metrics.lfCaptionFont, &metrics.lfSmCaptionFont, &metrics.lfMenuFont,
+          &metrics.lfStatusFont, &metrics.lfMessageFont})
+        font->lfHeight = -height;
+    return metrics;
+}
+
+// Where every widget of the panel stands, and the window's client area.
+struct LaidOut {
+    std::vector<wxRect> widgets;
+    wxSize client;
+    wxSize outer;
+    bool operator==(const LaidOut& o) const {
+        return widgets == o.widgets && client == o.client && outer == o.outer;
+    }
+};
+
+void PrintTo(const LaidOut& l, std::ostream* os) {
+    *os << l.outer.x << " x " << l.outer.y << ", client " << l.client.x
+        << " x " << l.client.y << ":";
+    for (const wxRect& r : l.widgets)
+        *os << " (" << r.x << "," << r.y << " " << r.width << "x" << r.height
+            << ")";
+}
+
+LaidOut Read(Example* ex) {
+    LaidOut l{{}, ex->GetClientSize(), ex->GetSize()};
+    for (wxWindow* child : ex->pnl->GetChildren())
+        if (child->IsShown()) l.widgets.push_back(child->GetRect());
+    return l;
+}
+
+// Every widget inside the client area, and none on another.
+void ExpectWhole(const LaidOut& l) {
+    const wxRect client(l.client);
+    for (std::size_t i = 0; i < l.widgets.size(); ++i) {
+        EXPECT_TRUE(client.Contains(l.widgets[i])) << ::testing::PrintToString(l);
+        for (std::size_t j = i + 1; j < l.widgets.size(); ++j)
+            EXPECT_FALSE(l.widgets[i].Intersects(l.widgets[j]))
+                << ::testing::PrintToString(l);
+    }
+}
+
+}  // namespace
+
+// The text size changed while the game runs: at twice Windows' default
+// (24 px, 18 pt) the window is laid out as a window opened at that size,
+// whole, its keys in the message font and its labels' text twice as large;
+// back at the default it is exactly as it was.
+TEST(TextSize, FollowedLiveAsAtStartAndBackExactly) {
+    Example* ex = Open("GAME");
+    ASSERT_TRUE(Click(ex, "X"));
+    Settle();
+    const LaidOut before = Read(ex);
+    const double points = ex->hang->GetFont().GetFractionalPointSize();
+    const NONCLIENTMETRICSW metrics = Metrics();
+
+    Apply(TextSize(24));
+    const LaidOut live = Read(ex);
+    EXPECT_GT(live.client.x, before.client.x);
+    EXPECT_GT(live.widgets.size(), 26u);
+    ExpectWhole(live);
+    EXPECT_DOUBLE_EQ(ex->hang->GetFont().GetFractionalPointSize(), 2 * points);
+    EXPECT_EQ(ex->buttons.front()->GetFont().GetFractionalPointSize(), 18);
+    Example* opened = Open("GAME");
+    ASSERT_TRUE(Click(opened, "X"));
+    Settle();
+    EXPECT_EQ(live, Read(opened));
+    opened->Destroy();
+
+    Apply(metrics);
+    EXPECT_EQ(Read(ex), before);
+    ex->Destroy();
+    Settle();
+}

@@ -3,7 +3,9 @@
 //
 //     reader dump TITLE      every control of the window, one line each:
 //                            class, text, name, description, state (hex),
-//                            focused (1 or 0), tab-separated
+//                            focused (1 or 0), and its place in the
+//                            window's client area (x,y,width,height),
+//                            tab-separated
 //     reader listen TITLE    the events a reader follows, one line each as
 //                            they come, until ended: event, class, text
 //
@@ -53,6 +55,18 @@ std::string Told(HRESULT result, BSTR text) {
     return out;
 }
 
+// The window's place in its top-level window's client area.
+std::string PlaceOf(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, GetAncestor(window, GA_ROOT),
+                    reinterpret_cast<POINT*>(&rect), 2);
+    char place[64];
+    std::snprintf(place, sizeof place, "%ld,%ld,%ld,%ld", rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top);
+    return place;
+}
+
 void Dump(HWND window, HWND focus) {
     IAccessible* object = nullptr;
     std::string name = "-", description = "-", state = "-";
@@ -79,9 +93,10 @@ void Dump(HWND window, HWND focus) {
         }
         object->Release();
     }
-    std::printf("%s\t%s\t%s\t%s\t%s\t%d\n", ClassOf(window).c_str(),
+    std::printf("%s\t%s\t%s\t%s\t%s\t%d\t%s\n", ClassOf(window).c_str(),
                 TextOf(window).c_str(), name.c_str(), description.c_str(),
-                state.c_str(), window == focus ? 1 : 0);
+                state.c_str(), window == focus ? 1 : 0,
+                PlaceOf(window).c_str());
 }
 
 const char* EventName(DWORD event) {

@@ -397,15 +397,18 @@ class Reader:
 
     def read(self):
         """Every control, as a dict: cls, text, name, description, state
-        (a number), focused."""
+        (a number), focused, and its place in the client area (x, y, width,
+        height)."""
         out = self.wine.wine([self.exe, "dump", "Hangman"]).stdout.decode()
         controls = []
         for line in out.splitlines():
-            cls, text, name, description, state, focused = line.split("\t")
+            cls, text, name, description, state, focused, place = \
+                line.split("\t")
             controls.append(dict(cls=cls, text=text, name=name,
                                  description=description,
                                  state=int(state, 16) if state != "-" else 0,
-                                 focused=focused == "1"))
+                                 focused=focused == "1",
+                                 place=tuple(int(v) for v in place.split(","))))
         return controls
 
 
@@ -672,6 +675,101 @@ def e2e_contrast(args):
     return 0
 
 
+# Windows' text size: the message font's height in pixels at 96 dpi, Wine's
+# default and twice Windows' own (9 pt, 12 px).
+DEFAULT_TEXT = 11
+LARGE_TEXT = 24
+
+
+def layout_read(game, reader):
+    """Where every widget stands in the client area, the keys by their
+    letters, and the mask, the status line and the picture; and where the
+    client area stands on the screen."""
+    r = Round(reader.read())
+    places = {c: key["place"] for c, key in r.keys.items()}
+    places.update(mask=r.mask["place"], status=r.status["place"],
+                  picture=r.picture["place"])
+    game.rect = game.desk.geometry(game.window)
+    return places, tuple(game.rect)
+
+
+def expect_whole(game, reader, at):
+    """Every widget inside the client area and none on another; every key
+    shows its letter, and the labels their text clear of their edges."""
+    places, rect = layout_read(game, reader)
+    focus = Round(reader.read()).focus["text"]
+    for name, (x, y, w, h) in places.items():
+        check(x >= 0 and y >= 0 and x + w <= rect[2] and y + h <= rect[3],
+              "%s: %s at %s is outside the %d x %d window"
+              % (at, name, (x, y, w, h), rect[2], rect[3]))
+    names = sorted(places)
+    for i, a in enumerate(names):
+        ax, ay, aw, ah = places[a]
+        for b in names[i + 1:]:
+            bx, by, bw, bh = places[b]
+            check(ax + aw <= bx or bx + bw <= ax or ay + ah <= by
+                  or by + bh <= ay, "%s: %s %s and %s %s overlap"
+                  % (at, a, places[a], b, places[b]))
+    img = game.shot("whole-" + at.replace(" ", "-"))
+    for name in [c for c in places if len(c) == 1 and c != focus]:
+        # Inside the key's border: its letter (which may come as near to
+        # the border as its text's cell, as the Q's tail does).
+        x, y, w, h = places[name]
+        check(screen.ink_pixels(img.crop((x + 2, y + 2, x + w - 2, y + h - 2))),
+              "%s: key %s shows no letter" % (at, name))
+    for name in ("mask", "status"):
+        x, y, w, h = places[name]
+        inner = img.crop((x, y, x + w, y + h))
+        ink = screen.ink_pixels(inner)
+        check(ink, "%s: the %s shows nothing" % (at, name))
+        xs = [p[0] for p in ink]
+        ys = [p[1] for p in ink]
+        check(min(xs) > 0 and min(ys) > 0 and max(xs) < inner.width - 1
+              and max(ys) < inner.height - 1,
+              "%s: the %s's text reaches its edge (%d..%d, %d..%d in %d x %d)"
+              % (at, name, min(xs), max(xs), min(ys), max(ys), inner.width,
+                 inner.height))
+
+
+def miss_read(game, reader):
+    """A miss, the word read off the mask that the reader reads (the mask
+    stands lower at larger text than the screenshot's band)."""
+    r = Round(reader.read())
+    word = next(w for w in WORDS if w[0] == r.mask["text"][0])
+    miss = misses(word)[0]
+    x, y, w, h = r.keys[miss]["place"]
+    game.desk.click(*game.at(x + w // 2, y + h // 2))
+    holds("the miss taken", lambda: check(
+        Round(reader.read()).keys[miss]["state"] & UNAVAILABLE,
+        "the key is not off"))
+
+
+def e2e_text_size(args):
+    """Windows' text size at start, set as its Settings app sets it, with a
+    miss on show: at twice Windows' default the window is whole and larger,
+    and at Wine's default it is as it always starts. (Wine keeps the
+    metrics per process, so a change made while the game runs reaches it
+    only as a message: the live change is the window test's.)"""
+    started = {}
+    for size in (LARGE_TEXT, DEFAULT_TEXT):
+        with Wine(args.prefix) as w:
+            w.wine([args.text_size, str(size)])
+            subprocess.run(["wineserver", "-w"], env=w.env, timeout=60)
+            game = Game(w, args.game, args.pictures, args.shots)
+            reader = Reader(w, args.reader)
+            miss_read(game, reader)
+            started[size] = layout_read(game, reader)
+            expect_whole(game, reader, "start at text %d" % size)
+            if size == DEFAULT_TEXT:
+                check_frame(game)
+            game.close()
+    large, small = started[LARGE_TEXT][0], started[DEFAULT_TEXT][0]
+    check(large["A"][2] > KEY and large["mask"][3] > 1.8 * small["mask"][3],
+          "at text %d the keys are %d wide and the mask %d high (%d)"
+          % (LARGE_TEXT, large["A"][2], large["mask"][3], small["mask"][3]))
+    return 0
+
+
 def screen_for(dpi):
     """A screen as large at the scale as the desktop's at 96 dpi, which the
     window fits on."""
@@ -864,6 +962,13 @@ def main():
     hc.add_argument("game")
     hc.add_argument("pictures")
     hc.add_argument("shots")
+    ts = sub.add_parser("text-size")
+    ts.add_argument("game")
+    ts.add_argument("pictures")
+    ts.add_argument("shots")
+    ts.add_argument("--reader", required=True)
+    ts.add_argument("--text-size", required=True,
+                    help="the suite's text_size.exe")
     lay = sub.add_parser("layouts")
     lay.add_argument("game")
     lay.add_argument("pictures")
@@ -878,7 +983,7 @@ def main():
         if args.what == "make-prefix":
             return make_prefix(args.path)
         return {"run": run, "e2e": e2e, "layouts": e2e_layouts,
-                "contrast": e2e_contrast,
+                "contrast": e2e_contrast, "text-size": e2e_text_size,
                 "installer": installer,
                 "zip": zip_run}[args.what](args)
     except Failure as f:
