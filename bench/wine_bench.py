@@ -4,13 +4,15 @@ start.
 
     wine_bench.py BUILD_DIR WINDOWS_BUILD_DIR PICTURES_DIR [PAIRS]
 
-Start-up: seconds from exec to the mapped window, the game and a minimal
-frame of the same toolkit port (both static, with the same manifest), run
-in turn on one Wine prefix whose server stays up, as Windows' own does.
-Clicks: real clicks through the X server, timed from the button's release
-to the first and the last change of the window's pixels, for a hit, a
-counted miss, a round's last guess and Reset. The X programs that time
-them are the Debian build's (BUILD_DIR/bench)."""
+Start-up: seconds from exec to the mapped window, the game, a minimal
+frame of the same toolkit port, and the game's window written directly
+against Win32 (bench/win32_window.cpp, which does the same work on a
+click), all static with the same manifest, run in turn on one Wine prefix
+whose server stays up, as Windows' own does. Clicks: real clicks through
+the X server, timed from the button's release to the first and the last
+change of the window's pixels, for a hit, a counted miss, a round's last
+guess and Reset, the game and the Win32 window in turn. The X programs
+that time them are the Debian build's (BUILD_DIR/bench)."""
 
 import os
 import statistics
@@ -42,8 +44,8 @@ def started(w, build, title, exe, cwd):
     return float(out.split()[0])
 
 
-def clicks(w, build, exe, cwd, rounds):
-    out = output([os.path.join(build, "bench", "clickwatch"), "Hangman",
+def clicks(w, build, title, exe, cwd, rounds):
+    out = output([os.path.join(build, "bench", "clickwatch"), title,
                   str(rounds), "wine", exe], w, cwd)
     found = {}
     for line in out.splitlines():
@@ -55,8 +57,9 @@ def clicks(w, build, exe, cwd, rounds):
 def main():
     build, windows, pictures = (os.path.abspath(a) for a in sys.argv[1:4])
     pairs = int(sys.argv[4]) if len(sys.argv) > 4 else 25
-    game = os.path.join(windows, "hangman.exe")
-    minimal = os.path.join(windows, "minimal_frame.exe")
+    programs = (("Hangman", os.path.join(windows, "hangman.exe")),
+                ("Minimal", os.path.join(windows, "minimal_frame.exe")),
+                ("Win32 window", os.path.join(windows, "win32_window.exe")))
     prefix = os.path.join(windows, "wine-prefix")
     wine.make_prefix(prefix)
     with wine.Wine(prefix) as w:
@@ -64,43 +67,62 @@ def main():
         # starts, as Windows' do.
         w.desk.procs.append(desktop.spawn(["wineserver", "-f", "-p"],
                                           env=w.env))
-        started(w, build, "Hangman", game, pictures)  # warm the caches
-        started(w, build, "Minimal", minimal, pictures)
-        rows = [(started(w, build, "Hangman", game, pictures),
-                 started(w, build, "Minimal", minimal, pictures))
-                for _ in range(pairs)]
-        played = [clicks(w, build, game, pictures, 2) for _ in range(pairs)]
+        for title, exe in programs:  # warm the caches
+            started(w, build, title, exe, pictures)
+        rows = [tuple(started(w, build, title, exe, pictures)
+                      for title, exe in programs) for _ in range(pairs)]
+        game, direct = programs[0], programs[2]
+        played = [(clicks(w, build, *game, pictures, 2),
+                   clicks(w, build, *direct, pictures, 2))
+                  for _ in range(pairs)]
 
-    def line(name, value):
-        print("%-40s %s" % (name, value))
+    def line(name, value, target="", ok=True):
+        print("%-40s %-30s %-14s %s" % (name, value, target,
+                                         "ok" if ok else "MISSED"))
 
     print("Under Wine %s on this machine: figures for Wine, not for Windows"
           % subprocess.run(["wine", "--version"], capture_output=True,
                            text=True).stdout.strip())
-    print("%d starts of each, run in turn" % pairs)
+    print("%d starts of each, run in turn; %d starts of each played, in turn"
+          % (pairs, pairs))
     print()
-    g = statistics.median(a for a, _ in rows)
-    m = statistics.median(b for _, b in rows)
-    r, q1, q3 = spread([a / b for a, b in rows])
-    d, d1, d3 = spread([(a - b) * 1000 for a, b in rows])
-    line("start-up, game (median)", "%.3f s" % g)
-    line("start-up, minimal frame (median)", "%.3f s" % m)
-    line("start-up ratio (median of pairs)", "%.3f (%.3f to %.3f)" % (r, q1, q3))
+    for i, name in enumerate(("game", "minimal frame", "Win32 window")):
+        line("start-up, %s (median)" % name,
+             "%.3f s" % statistics.median(r[i] for r in rows))
+    r, q1, q3 = spread([g / m for g, m, _ in rows])
+    line("start-up ratio, game / frame", "%.3f (%.3f to %.3f)" % (r, q1, q3))
+    d, d1, d3 = spread([(g - m) * 1000 for g, m, _ in rows])
     line("start-up, game - frame", "%+.1f ms (%+.1f to %+.1f)" % (d, d1, d3))
+    r, q1, q3 = spread([g / x for g, _, x in rows])
+    line("start-up ratio, game / Win32", "%.3f (%.3f to %.3f)" % (r, q1, q3))
+    d, d1, d3 = spread([(g - x) * 1000 for g, _, x in rows])
+    line("start-up, game - Win32", "%+.1f ms (%+.1f to %+.1f)" % (d, d1, d3),
+         "within spread", d1 <= 0 <= d3)
     print()
-    print("Click to pixels, ms from the button's release: median, p90,"
-          " and the middle half")
+    print("Click to pixels: ms from the button's release, the game / the"
+          " Win32 window;\nmedians and p90 of every click, and the middle"
+          " half of the pairs' ratios of\ntheir medians")
     for kind in ("hit", "miss", "end", "reset"):
-        first = [x[0] for p in played for x in p.get(kind, [])]
-        last = [x[1] for p in played for x in p.get(kind, [])]
-        if len(first) < 4:
-            line(kind, "too few clicks")
-            continue
-        f, f1, f3 = spread(first)
-        line("%s (%d), first pixels" % (kind, len(first)),
-             "%.1f, p90 %.1f (%.1f to %.1f)" % (f, percentile(first, 0.9), f1, f3))
-        line("  last pixels", "%.1f, p90 %.1f" % (statistics.median(last),
-                                                  percentile(last, 0.9)))
+        for at, name in ((0, "first"), (1, "last")):
+            game_ms = [x[at] for g, _ in played for x in g.get(kind, [])]
+            win32_ms = [x[at] for _, d in played for x in d.get(kind, [])]
+            ratios = [statistics.median(x[at] for x in g[kind]) /
+                      statistics.median(x[at] for x in d[kind])
+                      for g, d in played if g.get(kind) and d.get(kind)]
+            if len(ratios) < 2:
+                line("%s, %s pixels" % (kind, name), "too few clicks")
+                continue
+            gm, dm = statistics.median(game_ms), statistics.median(win32_ms)
+            gp, dp = percentile(game_ms, 0.9), percentile(win32_ms, 0.9)
+            _, r1, r3 = spread(ratios)
+            label = ("%s (%d / %d), first pixels"
+                     % (kind, len(game_ms), len(win32_ms)) if at == 0
+                     else "  last pixels")
+            line(label, "%.1f / %.1f, p90 %.1f / %.1f" % (gm, dm, gp, dp),
+                 "<= 1.2 x" if at == 0 else "",
+                 at == 1 or (gm <= 1.2 * dm and gp <= 1.2 * dp))
+            line("  ratio of medians; pairs",
+                 "%.2f; %.2f to %.2f" % (gm / dm, r1, r3))
 
 
 if __name__ == "__main__":

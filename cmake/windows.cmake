@@ -52,4 +52,18 @@ if(BUILD_TESTING)
   target_link_libraries(minimal_frame PRIVATE wx)
   target_link_options(minimal_frame PRIVATE -static -Wl,--no-insert-timestamp)
   set_target_properties(minimal_frame PROPERTIES WIN32_EXECUTABLE ON)
+  # And the game's window written directly against Win32, with the same
+  # manifest, layout and picture decoder (the toolkit's libpng): the
+  # toolkit's cost is what the game takes beyond it. Of the toolkit it
+  # takes the headers of its sizes and points alone.
+  find_package(PNG REQUIRED)
+  add_executable(win32_window bench/win32_window.cpp window/layout.cpp
+                              data/windows/minimal.rc)
+  target_include_directories(win32_window SYSTEM PRIVATE
+                             ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(win32_window PRIVATE ${wxWidgets_DEFINITIONS})
+  target_link_libraries(win32_window PRIVATE rules PNG::PNG ZLIB::ZLIB msimg32)
+  target_link_options(win32_window PRIVATE -static -municode
+                      -Wl,--no-insert-timestamp)
+  set_target_properties(win32_window PROPERTIES WIN32_EXECUTABLE ON)
 endif()
