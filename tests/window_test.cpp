@@ -7,6 +7,7 @@
 #include <wx/tglbtn.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <random>
 #include <set>
 
+#include "window/layout.h"
 #include "window/picture.h"
 #include "window/stage_files.h"
 #include "window_support.h"
@@ -587,6 +589,40 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height,
                              char(interlaced ? 1 : 0));
 }
 
+// Zeros as a PNG's IDAT chunk holds them, deflated as tightly as zlib
+// can (a thousand to one), without holding them all at once.
+std::string DeflatedZeros(std::size_t count) {
+    z_stream stream = {};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    const std::string zeros(1 << 20, '\0');
+    std::string packed;
+    char out[1 << 16];
+    for (std::size_t left = count;;) {
+        const std::size_t now = std::min(left, zeros.size());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(now);
+        left -= now;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            status = deflate(&stream, flush);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (status == Z_STREAM_END || flush == Z_FINISH) break;
+    }
+    deflateEnd(&stream);
+    return packed;
+}
+
+// An RGBA picture of `side` x `side` whose image data inflates to `count`
+// zeros, far more than that size holds where `count` is large.
+std::string Inflating(std::uint32_t side, std::size_t count) {
+    return PngHeader(side, side) + Chunk("IDAT", DeflatedZeros(count)) +
+           Chunk("IEND", "");
+}
+
 class BadPictures : public Window,
                     public ::testing::WithParamInterface<BadPicture> {};
 
@@ -669,6 +705,13 @@ INSTANTIATE_TEST_SUITE_P(
                        png.put('\0');
                    },
                    "not a PNG"},
+        // Image data that inflates to 64 times what the header's size
+        // holds: the decoder would inflate all of it, however much.
+        BadPicture{"more_data_than_its_size",
+                   [](const std::string& f) {
+                       Write(f, Inflating(64, 64 * 64 * 4 * 64));
+                   },
+                   "damaged: more image data than a 64 x 64 picture holds"},
         BadPicture{
             "too_many_bytes",
             [](const std::string& f) {
@@ -686,6 +729,91 @@ INSTANTIATE_TEST_SUITE_P(PlatformFiles, BadPictures,
                          [](const ::testing::TestParamInfo<BadPicture>& info) {
                              return info.param.name;
                          });
+
+// A picture at the size bound whose data inflates to 256 MiB, 16 times
+// what its 2048 x 2048 pixels hold, is refused in about the time that a
+// good picture of that size takes to read, each the best of three, in
+// turn: its data is inflated no further than the size holds.
+TEST_F(Window, DataPastItsSizeIsRefusedInTheTimeOfAGoodPicture) {
+    PictureFolder folder("hangman-inflating");
+    wxImage good(picture_max_side, picture_max_side);
+    good.InitAlpha();
+    ASSERT_TRUE(good.SaveFile("good.png", wxBITMAP_TYPE_PNG));
+    Write("bomb.png", Inflating(picture_max_side, std::size_t(256) << 20));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration good_time = Clock::duration::max();
+    Clock::duration bomb_time = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        std::string reason;
+        auto start = Clock::now();
+        EXPECT_TRUE(ReadPicture("good.png", reason).IsOk()) << reason;
+        good_time = std::min(good_time, Clock::now() - start);
+        start = Clock::now();
+        EXPECT_FALSE(ReadPicture("bomb.png", reason).IsOk());
+        bomb_time = std::min(bomb_time, Clock::now() - start);
+        EXPECT_EQ(reason,
+                  "damaged: more image data than a 2048 x 2048 picture holds");
+    }
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    EXPECT_LT(ms(bomb_time), 2 * ms(good_time))
+        << "the good picture took " << ms(good_time) << " ms";
+}
+
+// A picture of another size than the shipped ones shows in their place:
+// a larger one scaled down, keeping its proportions, a smaller one as it
+// is, each centred there; and the window keeps its size, at start and
+// after a miss.
+struct OtherSize {
+    std::string name;
+    wxSize file;
+    wxRect drawn;  // where its pixels show in the place
+};
+
+void PrintTo(const OtherSize& o, std::ostream* os) { *os << o.name; }
+
+class PicturesOfOtherSizes : public Window,
+                             public ::testing::WithParamInterface<OtherSize> {
+};
+
+TEST_P(PicturesOfOtherSizes, ShowInThePlaceOfTheShippedOnes) {
+    const OtherSize& other = GetParam();
+    PictureFolder folder("hangman-sizes", true);
+    wxImage picture(other.file);
+    picture.SetRGB(wxRect(other.file), 200, 0, 0);
+    for (const char* file : {"1hang_small.png", "2head_small.png"})
+        ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
+
+    LogCapture log;
+    ex = Open("OWL");
+    const auto expect_in_place = [&](const char* when) {
+        EXPECT_EQ(ex->GetSize(), ex->FromDIP(window_size)) << when;
+        const wxImage shown = ex->img->GetBitmap().ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), picture_size) << when;
+        wxRect inked;
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                if (!shown.HasAlpha() || shown.GetAlpha(x, y) > 0)
+                    inked.Union(wxRect(x, y, 1, 1));
+        EXPECT_EQ(inked, other.drawn) << when;
+    };
+    expect_in_place("at start");
+    ASSERT_TRUE(Click(ex, "A"));
+    expect_in_place("after a miss");
+    EXPECT_EQ(log.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PicturesOfOtherSizes,
+    ::testing::Values(
+        OtherSize{"largest", wxSize(2048, 2048), wxRect(3, 0, 134, 134)},
+        OtherSize{"wide", wxSize(560, 67), wxRect(0, 58, 140, 17)},
+        OtherSize{"tall", wxSize(40, 268), wxRect(60, 0, 20, 134)},
+        OtherSize{"smaller", wxSize(20, 10), wxRect(60, 62, 20, 10)}),
+    [](const ::testing::TestParamInfo<OtherSize>& info) {
+        return info.param.name;
+    });
 
 // A picture at the size bound still shows.
 TEST_F(Window, PictureAtTheBoundShows) {

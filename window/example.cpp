@@ -229,10 +229,24 @@ void Example::KeepReachable() {
     Move(at);
     if (said_too_large) return;
     said_too_large = true;
-    wxLogWarning(
-        "At this text size the window is larger than the screen (%d x %d "
-        "for %d x %d): its top left corner is put on the screen",
+    // Its cause: the window at the default sizes fits (the text is
+    // larger), or would fit at the screen's plain scale, or neither.
+    const double scale = GetDPIScaleFactor();
+    const wxSize plain = FromDIP(window_size);
+    const wxString sizes = wxString::Format(
+        "(%d x %d for %d x %d): its top left corner is put on the screen",
         window.width, window.height, area.width, area.height);
+    if (plain.x <= area.width && plain.y <= area.height)
+        wxLogWarning("At this text size the window is larger than the screen %s",
+                     sizes);
+    else if (scale > 1 && plain.x / scale <= area.width &&
+             plain.y / scale <= area.height)
+        wxLogWarning(
+            "At this screen scale (%d %%) the window is larger than the "
+            "screen %s",
+            wxRound(scale * 100), sizes);
+    else
+        wxLogWarning("The screen is smaller than the window %s", sizes);
 }
 
 void Example::Measure() {
@@ -262,7 +276,7 @@ void Example::Measure() {
         measures.reset = ToDIP(like_reset.GetBestSize());
     }
     measures.letter = ToDIP(LargestTextOn(buttons)) + 2 * key_border;
-    measures.picture = hangman.IsOk() ? hangman.GetSize() : wxSize();
+    measures.picture = picture_size;
     measures.status = ToDIP(TextSizeAs(heading, won_text));
     measures.status.IncTo(ToDIP(TextSizeAs(heading, lost_text)));
     for (int left = 1; left < tries_per_round; ++left)
@@ -393,10 +407,39 @@ void Example::LoadStage(int stage) {
                    stage_file(stage));
 }
 
+namespace {
+
+// A picture drawn into a place: scaled down where it is larger, keeping its
+// proportions, and centred where it is smaller, on transparent pixels. A
+// file of any size shows in the place the layout keeps for the pictures
+// the game ships, and never sizes the window.
+wxBitmap DrawnInto(const wxBitmap& picture, const wxSize& place) {
+    if (picture.GetSize() == place) return picture;
+    wxImage image = picture.ConvertToImage();
+    const double scale =
+        std::min({1.0, static_cast<double>(place.x) / image.GetWidth(),
+                  static_cast<double>(place.y) / image.GetHeight()});
+    if (scale < 1)
+        image.Rescale(std::max(1, wxRound(image.GetWidth() * scale)),
+                      std::max(1, wxRound(image.GetHeight() * scale)),
+                      wxIMAGE_QUALITY_HIGH);
+    if (!image.HasAlpha()) image.InitAlpha();
+    wxImage drawn(place);
+    drawn.InitAlpha();
+    std::fill_n(drawn.GetAlpha(), place.x * place.y, 0);
+    drawn.Paste(image, (place.x - image.GetWidth()) / 2,
+                (place.y - image.GetHeight()) / 2);
+    return wxBitmap(drawn);
+}
+
+}  // namespace
+
 wxBitmapBundle Example::Picture() const {
     if (!hangman.IsOk()) return wxBitmapBundle();
-    if (!hangman_hidpi.IsOk()) return wxBitmapBundle::FromBitmap(hangman);
-    return wxBitmapBundle::FromBitmaps(hangman, hangman_hidpi);
+    const wxBitmap shown = DrawnInto(hangman, picture_size);
+    if (!hangman_hidpi.IsOk()) return wxBitmapBundle::FromBitmap(shown);
+    return wxBitmapBundle::FromBitmaps(
+        shown, DrawnInto(hangman_hidpi, picture_size * picture_scale));
 }
 
 wxToggleButton* Example::NextKey(wxToggleButton* key) {

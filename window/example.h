@@ -63,7 +63,8 @@ private:
     // Loads that picture into `hangman`, or an empty one, and on a HiDPI
     // screen the same drawn at its scale into `hangman_hidpi`.
     void LoadStage(int stage);
-    // What the picture area shows: the loaded pictures, each for its scale.
+    // What the picture area shows: the loaded pictures, each for its scale,
+    // each drawn into the picture's place.
     wxBitmapBundle Picture() const;
     // Ends the round, won or lost: `state` tells a screen reader which.
     void EndRound(const wxString& state);

@@ -13,13 +13,16 @@
 inline const wxSize window_size(600, 480);
 // A letter key's size at the default text size; larger text makes it larger.
 inline const wxSize letter_size(30, 30);
+// The stage picture's place: the size of the pictures the game ships. A
+// picture of another size is drawn into it.
+inline const wxSize picture_size(140, 134);
 
 // What the widgets measure at the current text size and theme.
 struct Measures {
     wxSize mask;     // the mask line at its widest, over every word
     wxSize reset;    // the Reset button
     wxSize letter;   // the largest letter as a key shows it, border included
-    wxSize picture;  // the stage picture (0 x 0 where none shows)
+    wxSize picture;  // the stage picture's place
     wxSize status;   // the status line at its longest text
     wxSize room;     // the content area the window has now
 

@@ -63,6 +63,87 @@ std::string CheckPngHeader(const std::string& bytes) {
     return "";
 }
 
+// The bytes of image data a picture of the header's size holds once
+// inflated: each row of each pass, with the filter byte that starts it.
+std::uint64_t ImageDataSize(const std::string& bytes) {
+    const std::uint64_t width = BigEndian(bytes, 16);
+    const std::uint64_t height = BigEndian(bytes, 20);
+    const int depth = static_cast<unsigned char>(bytes[24]);
+    const int samples[] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint64_t bits =
+        static_cast<std::uint64_t>(depth) * samples[static_cast<int>(bytes[25])];
+    const auto rows = [bits](std::uint64_t w, std::uint64_t h) {
+        return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8);
+    };
+    if (bytes[28] == 0) return rows(width, height);
+    // Interlaced: seven passes, each over every n-th column from a first
+    // one, and every m-th row from a first one.
+    struct Pass {
+        std::uint64_t x, y, dx, dy;
+    };
+    const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                           {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                           {0, 1, 1, 2}};
+    std::uint64_t total = 0;
+    for (const Pass& p : passes) {
+        const std::uint64_t w = width > p.x ? (width - p.x + p.dx - 1) / p.dx : 0;
+        const std::uint64_t h =
+            height > p.y ? (height - p.y + p.dy - 1) / p.dy : 0;
+        if (h > 0) total += rows(w, h);
+    }
+    return total;
+}
+
+// Inflates the picture's image data (its IDAT chunks, in order), counting
+// and dropping it, no further than one byte past what the header promises:
+// a file of a few megabytes may inflate to gigabytes, which the decoder
+// would go on inflating to the end, long after its picture was full.
+// Returns the empty text, or what is wrong; anything else wrong with the
+// data is the decoder's to find.
+std::string CheckImageData(const std::string& bytes) {
+    const std::uint64_t promised = ImageDataSize(bytes);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) return "";
+    unsigned char scratch[1 << 16];
+    std::uint64_t inflated = 0;
+    int status = Z_OK;
+    std::size_t at = header_end;
+    while (status == Z_OK && at + 12 <= bytes.size()) {
+        const std::uint32_t length = BigEndian(bytes, at);
+        if (length > bytes.size() - at - 12) break;
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IEND") break;
+        if (type == "IDAT") {
+            stream.next_in = reinterpret_cast<Bytef*>(
+                const_cast<char*>(bytes.data() + at + 8));
+            stream.avail_in = length;
+            while (status == Z_OK && stream.avail_in > 0) {
+                const uInt before = stream.avail_in;
+                stream.next_out = scratch;
+                stream.avail_out = sizeof scratch;
+                status = inflate(&stream, Z_NO_FLUSH);
+                const std::size_t out = sizeof scratch - stream.avail_out;
+                inflated += out;
+                if (inflated > promised) {
+                    inflateEnd(&stream);
+                    return "damaged: more image data than a " +
+                           std::to_string(BigEndian(bytes, 16)) + " x " +
+                           std::to_string(BigEndian(bytes, 20)) +
+                           " picture holds";
+                }
+                // No progress: the stream waits for the next chunk.
+                if (status == Z_BUF_ERROR) {
+                    status = Z_OK;
+                    if (stream.avail_in == before && out == 0) break;
+                }
+            }
+        }
+        at += 12 + length;
+    }
+    inflateEnd(&stream);
+    return "";
+}
+
 }  // namespace
 
 wxImage ReadPicture(const std::string& file, std::string& reason) {
@@ -70,6 +151,7 @@ wxImage ReadPicture(const std::string& file, std::string& reason) {
     if (!ReadRegularFile(file, picture_max_bytes, bytes, reason))
         return wxImage();
     reason = CheckPngHeader(bytes);
+    if (reason.empty()) reason = CheckImageData(bytes);
     if (!reason.empty()) return wxImage();
 
     wxImage image;
