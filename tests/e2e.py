@@ -29,6 +29,7 @@ import tempfile
 from PIL import Image
 
 import desktop
+import pictures
 import screen
 from desktop import check, spelled
 
@@ -1852,6 +1853,89 @@ def scenario_broken(desk, args):
         survive(desk, args, folder, "truncated picture")
 
 
+def scenario_pictures(desk, args):
+    """Every stage file replaced by a PNG of 2048 x 2048 whose data
+    inflates to a gigabyte, or by a plain picture of that size: the window
+    maps and a miss shows its pixels in about the time that the shipped
+    pictures take, timed in turn; each refused file is named in one line;
+    and with the large pictures the window keeps its size, whole, the
+    picture drawn into the place of the shipped ones."""
+    with tempfile.TemporaryDirectory(prefix="hangman-odd-") as base:
+        made = pictures.folders(base, args.pictures, STAGES)
+        miss_key = keyboard_position(ALPHA.index("Z"))
+        # Below the keys: the picture and the status line.
+        below = (0, IMG_POS[1], 600, 480)
+
+        def start_and_miss(folder):
+            with tempfile.TemporaryFile("w+") as err:
+                began = time.monotonic()
+                proc = desk.start([args.binary], folder, None, err)
+                window = desk.window("Hangman", proc.pid)
+                started = time.monotonic() - began
+                x, y, w, h = desk.geometry(window)
+                area = (x + below[0], y + below[1], x + below[2], y + below[3])
+                # Drawn and at rest first: two screenshots alike.
+                desktop.wait_for("the window drawn",
+                                 lambda: _still(desk, (x, y, x + w, y + h)), 60)
+                last = desk.screenshot().crop(area).tobytes()
+                clicked = time.monotonic()
+                desk.click(x + miss_key[0] + 15, y + miss_key[1] + 15)
+                desktop.wait_for(
+                    "the miss shown",
+                    lambda: desk.screenshot().crop(area).tobytes() != last, 60,
+                    interval=0.01)
+                missed = time.monotonic() - clicked
+                proc.terminate()
+                proc.wait(timeout=10)
+                err.seek(0)
+                lines = err.read().splitlines()
+            if folder == made["inflating"]:
+                want = ("Error: Picture %s not shown: damaged: more image data than"
+                        " a 2048 x 2048 picture holds")
+                check(lines == [want % STAGES[0], want % STAGES[1]],
+                      "standard error: %s" % lines)
+            else:
+                check(lines == [], "standard error: %s" % lines)
+            return started, missed
+
+        medians = pictures.timed(made, start_and_miss)
+        for kind, (start, miss) in medians.items():
+            print("%s: window in %.3f s, a miss in %.3f s" % (kind, start, miss))
+        g = Game(desk, args.binary, made["large"], args.pictures, None,
+                 args.shots)
+        try:
+            expect_window(g, "large pictures")
+            g.click_letter(next(c for c in ALPHA if c not in g.word))
+            expect_window(g, "large pictures, after a miss")
+            # Its pixels stand in the picture's place, and fill it across
+            # or down.
+            x, y = g.desk.geometry(g.window)[:2]
+            shot = g.desk.screenshot()
+            around = (x + 200, y + 240, x + 600, y + HEADING_POS[1] - 2)
+            ink = screen.ink_pixels(shot.crop(around))
+            check(ink, "large pictures: no picture shows")
+            xs = [p[0] + 200 for p in ink]
+            ys = [p[1] + 240 for p in ink]
+            drawn = (min(xs), min(ys), max(xs) + 1 - min(xs),
+                     max(ys) + 1 - min(ys))
+            place = IMG_POS + (140, 134)
+            check(contains(place, drawn) and (drawn[2] == 140 or drawn[3] == 134),
+                  "large pictures: drawn at %s, not filling the place %s"
+                  % (drawn, place))
+            g.screenshot("large")
+        finally:
+            g.proc.terminate()
+            g.proc.wait(timeout=10)
+
+
+def _still(desk, area):
+    """Whether two screenshots in a row show the same in the area, drawn:
+    more than two colours."""
+    a = desk.screenshot().crop(area)
+    b = desk.screenshot().crop(area)
+    return a.tobytes() == b.tobytes() and len(a.getcolors(1 << 20)) > 2
+
+
 def scenario_starts(desk, args):
     """The window comes up whole at every start, however late the desktop
     maps it: its size, place and labels are checked each time, and the
@@ -1877,7 +1961,8 @@ def main():
                    choices=["play", "dark", "broken", "starts", "keys",
                             "sizes", "themes", "reader", "layouts", "lost",
                             "orca", "live", "portal", "services",
-                            "huge", "maximize", "input-methods"])
+                            "huge", "maximize", "input-methods",
+                            "pictures"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--yardstick",

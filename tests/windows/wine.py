@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zipfile
 
 from PIL import Image
@@ -28,6 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 ".."))
 import desktop  # noqa: E402
+import pictures  # noqa: E402
 import screen  # noqa: E402
 from desktop import Failure, check, holds, spelled, wait_for  # noqa: E402
 
@@ -770,6 +772,85 @@ def e2e_text_size(args):
     return 0
 
 
+def e2e_pictures(args):
+    """Every stage file replaced by a PNG of 2048 x 2048 whose data
+    inflates to a gigabyte, or by a plain picture of that size: the window
+    maps and a miss shows its pixels in about the time that the shipped
+    pictures take, timed in turn; each refused file is named in one line;
+    and with the large pictures the window keeps its size, the picture
+    drawn into the place of the shipped ones."""
+    with Wine(args.prefix) as w, \
+            tempfile.TemporaryDirectory(prefix="hangman-odd-") as base:
+        made = pictures.folders(base, args.pictures, STAGES)
+        # Wine's server stays up between starts, as Windows' does.
+        w.desk.procs.append(desktop.spawn(["wineserver", "-f", "-p"],
+                                          env=w.env))
+        below = (0, PICTURE_AT[1], WINDOW[0], WINDOW[1])
+        x, y = key_place("Z")
+
+        def start_and_miss(folder):
+            with tempfile.TemporaryFile() as err:
+                began = time.monotonic()
+                proc = w.start([args.game], cwd=folder, stderr=err)
+                window = w.desk.window("Hangman", proc.pid)
+                started = time.monotonic() - began
+                left, top, width, height = w.desk.geometry(window)
+                area = (left + below[0], top + below[1],
+                        left + min(below[2], width), top + min(below[3], height))
+
+                whole = (left, top, left + width, top + height)
+
+                def still():
+                    a = w.desk.screenshot().crop(whole)
+                    b = w.desk.screenshot().crop(whole)
+                    return (a.tobytes() == b.tobytes() and
+                            len(a.getcolors(1 << 20)) > 2)
+                wait_for("the window drawn", still, 60)
+                last = w.desk.screenshot().crop(area).tobytes()
+                clicked = time.monotonic()
+                w.desk.click(left + x + KEY // 2, top + y + KEY // 2)
+                wait_for("the miss shown",
+                         lambda: w.desk.screenshot().crop(area).tobytes() != last,
+                         60, interval=0.01)
+                missed = time.monotonic() - clicked
+                w.desk.close_window(window)
+                check(proc.wait(timeout=20) == 0, "the game ended badly")
+                err.seek(0)
+                lines = err.read().decode(errors="replace").splitlines()
+            if folder == made["inflating"]:
+                want = ("Error: Picture %s not shown: damaged: more image data"
+                        " than a 2048 x 2048 picture holds")
+                check(lines == [want % STAGES[0], want % STAGES[1]],
+                      "standard error: %s" % lines)
+            else:
+                check(lines == [], "standard error: %s" % lines)
+            return started, missed
+
+        for kind, (start, miss) in pictures.timed(made, start_and_miss).items():
+            print("%s: window in %.3f s, a miss in %.3f s" % (kind, start, miss))
+        game = Game(w, args.game, made["large"], args.shots)
+        check_frame(game)
+        game.click("Z")
+        shot = game.shot("large")
+        # The picture's pixels stand in its place, and fill it across or
+        # down; the status line stays below it.
+        around = (200, 240, WINDOW[0] - 10, 388)
+        ink = screen.ink_pixels(shot.crop(around))
+        check(ink, "large pictures: no picture shows")
+        xs = [p[0] + around[0] for p in ink]
+        ys = [p[1] + around[1] for p in ink]
+        drawn = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+        place = PICTURE_AT + (PICTURE_AT[0] + 140, PICTURE_AT[1] + 134)
+        check(place[0] <= drawn[0] and place[1] <= drawn[1]
+              and drawn[2] <= place[2] and drawn[3] <= place[3]
+              and (drawn[2] - drawn[0] == 140 or drawn[3] - drawn[1] == 134),
+              "large pictures: drawn at %s, not filling the place %s"
+              % (drawn, place))
+        check_frame(game)
+        game.close()
+    return 0
+
+
 def screen_for(dpi):
     """A screen as large at the scale as the desktop's at 96 dpi, which the
     window fits on."""
@@ -962,6 +1043,10 @@ def main():
     hc.add_argument("game")
     hc.add_argument("pictures")
     hc.add_argument("shots")
+    pic = sub.add_parser("pictures")
+    pic.add_argument("game")
+    pic.add_argument("pictures")
+    pic.add_argument("shots")
     ts = sub.add_parser("text-size")
     ts.add_argument("game")
     ts.add_argument("pictures")
@@ -983,7 +1068,7 @@ def main():
         if args.what == "make-prefix":
             return make_prefix(args.path)
         return {"run": run, "e2e": e2e, "layouts": e2e_layouts,
-                "contrast": e2e_contrast, "text-size": e2e_text_size,
+                "contrast": e2e_contrast, "text-size": e2e_text_size, "pictures": e2e_pictures,
                 "installer": installer,
                 "zip": zip_run}[args.what](args)
     except Failure as f:

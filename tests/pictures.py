@@ -1,0 +1,85 @@
+"""Pictures that pass every bound a picture file is held to and would
+still hold the game, made for the tests of both platforms; and the start
+and the miss timed with them, against the shipped pictures in the same
+run."""
+
+import os
+import shutil
+import statistics
+import struct
+import zlib
+
+from desktop import check
+
+SIDE = 2048
+
+
+def _chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(
+        ">I", zlib.crc32(body) & 0xffffffff)
+
+
+def png(width, height, data, colour=6):
+    """A PNG of 8-bit samples (RGBA by default) holding `data`, the
+    deflated image data as its one IDAT chunk."""
+    header = struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
+            _chunk(b"IDAT", data) + _chunk(b"IEND", b""))
+
+
+def inflating(gib=1):
+    """A PNG of SIDE x SIDE, about a megabyte, whose image data inflates to
+    `gib` GiB of zeros: 64 times what its 16 MiB of pixels hold."""
+    packer = zlib.compressobj(9)
+    zeros = bytes(1 << 20)
+    data = b"".join(packer.compress(zeros) for _ in range(gib << 10))
+    return png(SIDE, SIDE, data + packer.flush())
+
+
+def large():
+    """A plain PNG of SIDE x SIDE, some 20 KB: grey, with a black frame."""
+    row = b"\x00" + b"\x00" * 3 + b"\x80" * 3 * (SIDE - 2) + b"\x00" * 3
+    edge = b"\x00" + b"\x00" * 3 * SIDE
+    rows = edge + row * (SIDE - 2) + edge
+    return png(SIDE, SIDE, zlib.compress(rows, 9), colour=2)
+
+
+def folders(base, shipped, stages):
+    """Three folders under `base`, each with every stage file: the shipped
+    pictures, the inflating ones and the large ones."""
+    made = {}
+    odd = {"inflating": inflating(), "large": large()}
+    for kind in ("shipped", "inflating", "large"):
+        folder = os.path.join(base, kind)
+        os.makedirs(folder)
+        for name in stages:
+            if kind == "shipped":
+                shutil.copy(os.path.join(shipped, name), folder)
+            else:
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(odd[kind])
+        made[kind] = folder
+    return made
+
+
+def timed(folders, start_and_miss, rounds=3):
+    """Starts the game in each folder in turn, `rounds` times, through
+    `start_and_miss(folder)`, which returns the seconds to its window and
+    to a miss's pixels; checks that the odd pictures take at most twice
+    what the shipped ones take, by the medians."""
+    times = {kind: ([], []) for kind in folders}
+    for _ in range(rounds):
+        for kind, folder in folders.items():
+            start, miss = start_and_miss(folder)
+            times[kind][0].append(start)
+            times[kind][1].append(miss)
+    medians = {kind: tuple(statistics.median(t) for t in both)
+               for kind, both in times.items()}
+    for kind, (start, miss) in medians.items():
+        base_start, base_miss = medians["shipped"]
+        check(start <= 2 * base_start and miss <= 2 * base_miss,
+              "with the %s pictures the window took %.2f s and a miss %.2f s,"
+              " with the shipped ones %.2f s and %.2f s"
+              % (kind, start, miss, base_start, base_miss))
+    return medians
