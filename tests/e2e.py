@@ -1741,12 +1741,18 @@ def scenario_services(desk, args):
 
 
 def scenario_huge(desk, args):
-    """Text so large that the window is larger than the screen: its top
-    left corner, and with it the title bar, stands on the screen, and one
-    line on standard error says why the window is so large."""
+    """A window larger than the screen, by text so large (GDK_DPI_SCALE 5,
+    or --text), by the screen's scale, or on a screen smaller than the
+    window at the default sizes: its top left corner, and with it the
+    title bar, stands on the screen, and one line on standard error says
+    so and names the cause."""
+    text = float(args.text or 5)
+    cause = ("At this text size" if text > 1 else
+             "At this screen scale (%d %%)" % (desk.scale * 100)
+             if desk.scale > 1 else "The screen is smaller than the window")
     with tempfile.TemporaryFile("w+") as err:
         proc = desk.start([args.binary], args.pictures,
-                          {"GDK_DPI_SCALE": "5"}, err)
+                          {"GDK_DPI_SCALE": str(text)}, err)
         window = desk.window("Hangman", proc.pid)
 
         def placed():
@@ -1763,9 +1769,9 @@ def scenario_huge(desk, args):
         proc.wait(timeout=10)
         err.seek(0)
         lines = err.read().splitlines()
-    check(len(lines) == 1 and "larger than the screen" in lines[0],
-          "one line should say the window is larger than the screen: %s"
-          % lines)
+    check(len(lines) == 1 and lines[0].startswith("Warning: " + cause)
+          and ("larger than the screen" in lines[0] or "smaller" in cause),
+          "one line should say %r: %s" % (cause, lines))
     print(lines[0])
 
 
