@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "port.h"
 
@@ -144,6 +146,28 @@ std::string CheckImageData(const std::string& bytes) {
     return "";
 }
 
+// The bytes of each small picture whose image data was last found to hold
+// no more than its size, by its name. The game reads a picture anew at
+// every miss, nearly always the same bytes, whose data then need no second
+// inflating (which would double the cost of a miss).
+const std::size_t kept_max_bytes = 64 << 10;
+std::mutex kept_lock;
+std::map<std::string, std::string> kept;
+
+bool FoundSound(const std::string& file, const std::string& bytes) {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    const auto found = kept.find(file);
+    return found != kept.end() && found->second == bytes;
+}
+
+void KeepSound(const std::string& file, const std::string& bytes) {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    if (bytes.size() <= kept_max_bytes)
+        kept[file] = bytes;
+    else
+        kept.erase(file);
+}
+
 }  // namespace
 
 wxImage ReadPicture(const std::string& file, std::string& reason) {
@@ -151,7 +175,10 @@ wxImage ReadPicture(const std::string& file, std::string& reason) {
     if (!ReadRegularFile(file, picture_max_bytes, bytes, reason))
         return wxImage();
     reason = CheckPngHeader(bytes);
-    if (reason.empty()) reason = CheckImageData(bytes);
+    if (reason.empty() && !FoundSound(file, bytes)) {
+        reason = CheckImageData(bytes);
+        if (reason.empty()) KeepSound(file, bytes);
+    }
     if (!reason.empty()) return wxImage();
 
     wxImage image;
