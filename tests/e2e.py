@@ -1656,14 +1656,24 @@ def scenario_services(desk, args):
         f.write("#!/bin/sh\necho \"$@\" >> \"$LAUNCHED\"\nexit 1\n")
     os.chmod(launcher, 0o755)
 
-    def launched_by(argv, title, name):
+    def launched_by(argv, title, name, runtime_kind):
+        """What dbus-launch was asked by the program, in a session whose
+        runtime folder holds no bus ("empty"), holds a stale file by the
+        bus's name that is no socket ("stale"), or is not named at all
+        ("none", as after su, sudo -u, ssh -X or env -i)."""
+        name = "%s-%s" % (name.replace(" ", "-"), runtime_kind)
         launched = os.path.join(desk.home, "launched-by-" + name)
         runtime = os.path.join(desk.home, "runtime-without-bus-" + name)
         os.mkdir(runtime, 0o700)
+        if runtime_kind == "stale":
+            with open(os.path.join(runtime, "bus"), "w") as f:
+                f.write("left by a session that has ended\n")
         env = dict(desk.app_env, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
                    LAUNCHED=launched,
                    PATH=tools + os.pathsep + os.environ["PATH"])
         env.pop("DBUS_SESSION_BUS_ADDRESS")
+        if runtime_kind == "none":
+            env.pop("XDG_RUNTIME_DIR")
         proc = desktop.spawn(argv, cwd=args.pictures, env=env,
                              stdin=subprocess.DEVNULL)
         desk.procs.append(proc)
@@ -1679,10 +1689,12 @@ def scenario_services(desk, args):
             return []
         with open(launched) as f:
             return f.read().splitlines()
-    plain = launched_by([args.yardstick], "GTK window", "plain GTK")
-    game = launched_by([args.binary], "Hangman", "the game")
-    check(len(game) <= len(plain), "the game started a session bus more "
-          "often than plain GTK: dbus-launch %s (plain GTK: %s)" % (game, plain))
+    for kind in ("empty", "stale", "none"):
+        plain = launched_by([args.yardstick], "GTK window", "plain GTK", kind)
+        game = launched_by([args.binary], "Hangman", "the game", kind)
+        check(len(game) <= len(plain), "runtime folder %s: the game started "
+              "a session bus more often than plain GTK: dbus-launch %s (plain "
+              "GTK: %s)" % (kind, game, plain))
 
     # An accessibility registry that never answers, on a bus of its own,
     # against the registry that answers on the desktop's own bus, in turn:

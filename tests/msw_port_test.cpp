@@ -5,8 +5,10 @@
 #include <windows.h>
 #include <wx/access.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <iterator>
 
 #include "rules/rules.h"
 #include "window/picture.h"
@@ -119,6 +121,40 @@ TEST(Keys, LetterByVirtualKeyElseByPlace) {
         EXPECT_EQ(LatinLetter(key), c.letter)
             << "key " << c.code << " at " << c.scan;
     }
+}
+
+// A letter with Ctrl, Alt or a Windows key held is a shortcut, no guess;
+// with Shift alone it is the letter. (The toolkit reports no Windows key
+// among a key's modifiers: it is read from the keyboard's state, which is
+// set here as holding it would.)
+TEST(Keys, ChordsWithCtrlAltOrWindowsAreShortcuts) {
+    const struct {
+        const char* held;
+        int modifiers;
+        int windows_key;  // 0 for none
+        bool shortcut;
+    } cases[] = {
+        {"nothing", wxMOD_NONE, 0, false}, {"Shift", wxMOD_SHIFT, 0, false},
+        {"Ctrl", wxMOD_CONTROL, 0, true},  {"Alt", wxMOD_ALT, 0, true},
+        {"left Windows", wxMOD_NONE, VK_LWIN, true},
+        {"right Windows", wxMOD_SHIFT, VK_RWIN, true},
+    };
+    BYTE state[256];
+    ASSERT_TRUE(GetKeyboardState(state));
+    for (const auto& c : cases) {
+        BYTE held[256];
+        std::copy(std::begin(state), std::end(state), held);
+        if (c.windows_key != 0) held[c.windows_key] = 0x80;
+        ASSERT_TRUE(SetKeyboardState(held));
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = 'E';
+        key.m_uniChar = 'e';
+        key.m_controlDown = (c.modifiers & wxMOD_CONTROL) != 0;
+        key.m_altDown = (c.modifiers & wxMOD_ALT) != 0;
+        key.m_shiftDown = (c.modifiers & wxMOD_SHIFT) != 0;
+        EXPECT_EQ(IsShortcut(key), c.shortcut) << "E with " << c.held;
+    }
+    SetKeyboardState(state);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ clicks and screenshots land on the panel's own coordinates."""
 
 import argparse
 import glob
+import hashlib
 import os
 import shutil
 import signal
@@ -469,6 +470,11 @@ def e2e_reader(game, pictures, reader_exe):
     goes off, the status line's new text is told, and one description
     change at most (the focused key's, where the focus stays)."""
     reader = Reader(game.wine, reader_exe)
+    # The window's own icon, at the sizes of the title bar and the taskbar
+    # (Wine's default shows where a program sets none).
+    icons = game.wine.wine([reader_exe, "icon", "Hangman"]).stdout.decode()
+    check(icons.split() == ["small", "16x16", "big", "32x32"],
+          "the window's icons: %r" % icons)
     r = Round(reader.read())
     mask = r.mask["text"]
     word = next(w for w in WORDS if w[0] == mask[0])
@@ -869,6 +875,19 @@ def e2e(args):
             game = Game(w, args.game, folder, args.shots)
             if args.scenario == "reader":
                 e2e_reader(game, folder, args.reader)
+            elif args.scenario == "scale3":
+                # At 300 %, which no picture is drawn for: the window and
+                # every key at three times their size, read from outside.
+                check(game.scale == 3, "not at 300 %")
+                check_frame(game)
+                keys = Round(Reader(w, args.reader).read()).keys
+                for letter in ALPHA:
+                    x, y = key_place(letter)
+                    want = (3 * x, 3 * y, 3 * KEY, 3 * KEY)
+                    check(keys[letter]["place"] == want, "key %s at %s, not %s"
+                          % (letter, keys[letter]["place"], want))
+                game.shot("scale3")
+                game.close()
             elif args.scenario == "scale2":
                 check(game.scale == 2, "not at 200 %")
                 check_frame(game)
@@ -929,6 +948,45 @@ def read_shortcut(path):
                 strings[name] = data[at:at + count].decode("latin-1")
                 at += count
     return target, strings.get("folder")
+
+
+def packages(args):
+    """Makes the installer and the zip, twice, in two time zones, each over
+    a stale file left in the staging folder: the same bytes both times, and
+    nothing stale in the zip (the installer test finds what the installer
+    puts in place: the file would be there); and each program asks Windows for what it needs:
+    the game follows the scale on every monitor, the installer runs as an
+    administrator. (Wine has no UAC: how the installer runs is read from
+    its manifest, not seen.)"""
+    sums = []
+    for zone in ("UTC", "Pacific/Kiritimati"):
+        stage = os.path.join(args.build, "windows-stage", "Hangman")
+        os.makedirs(stage, exist_ok=True)
+        with open(os.path.join(stage, "stale.txt"), "w") as f:
+            f.write("from an earlier build\n")
+        subprocess.run(["cmake", "--build", args.build, "-t",
+                        "windows-packages"], env=dict(os.environ, TZ=zone),
+                       check=True, capture_output=True, timeout=540)
+        made = [package(args.build, suffix)
+                for suffix in (".zip", "-setup.exe")]
+        with zipfile.ZipFile(made[0]) as z:
+            names = z.namelist()
+        check(not any("stale" in n for n in names),
+              "an earlier build's file in the zip: %s" % names)
+        sums.append([hashlib.sha256(open(p, "rb").read()).hexdigest()
+                     for p in made])
+    check(sums[0] == sums[1], "the packages differ between time zones: %s"
+          % sums)
+    with Wine(args.prefix) as w:
+        def manifest(exe):
+            return w.wine([args.reader, "manifest", exe]).stdout.decode()
+        game = manifest(os.path.join(args.build, "hangman.exe"))
+        check("PerMonitorV2" in game and "true/pm" in game.replace(" ", ""),
+              "the game's manifest asks for no scale per monitor: %s" % game)
+        setup = manifest(package(args.build, "-setup.exe"))
+        check('level="requireAdministrator"' in setup,
+              "the installer's manifest: %s" % setup)
+    return 0
 
 
 def installer(args):
@@ -1033,7 +1091,8 @@ def main():
     r.add_argument("exe")
     r.add_argument("args", nargs=argparse.REMAINDER)
     e = sub.add_parser("e2e")
-    e.add_argument("scenario", choices=["play", "broken", "scale2", "reader"])
+    e.add_argument("scenario",
+                   choices=["play", "broken", "scale2", "scale3", "reader"])
     e.add_argument("game")
     e.add_argument("pictures")
     e.add_argument("shots")
@@ -1059,6 +1118,9 @@ def main():
     lay.add_argument("pictures")
     lay.add_argument("shots")
     lay.add_argument("--reader", required=True)
+    pk = sub.add_parser("packages")
+    pk.add_argument("build")
+    pk.add_argument("--reader", required=True)
     for kind in ("installer", "zip"):
         k = sub.add_parser(kind)
         k.add_argument("build")
@@ -1069,7 +1131,7 @@ def main():
             return make_prefix(args.path)
         return {"run": run, "e2e": e2e, "layouts": e2e_layouts,
                 "contrast": e2e_contrast, "text-size": e2e_text_size, "pictures": e2e_pictures,
-                "installer": installer,
+                "installer": installer, "packages": packages,
                 "zip": zip_run}[args.what](args)
     except Failure as f:
         print("FAIL:", f)
