@@ -1590,6 +1590,20 @@ def scenario_portal(desk, args):
         portal.send("bad 50")
         portal.send("set 1")
         expect_style(g, True, "after signals of other types")
+        # The portal's other settings change nothing: the window stays
+        # dark for five times what a change of the scheme takes to show.
+        began = time.monotonic()
+        portal.send("set 2")
+        expect_style(g, False, "the portal's 2 again")
+        took = time.monotonic() - began
+        portal.send("set 1")
+        expect_style(g, True, "the portal's 1 again")
+        portal.send("other")
+        until = time.monotonic() + max(1.0, 5 * took)
+        while time.monotonic() < until:
+            lum = screen.luminance(g.background(g.screenshot("other")))
+            check(lum < 0.1, "after the portal's other settings changed: the "
+                  "window's luminance is %.2f" % lum)
         # A thousand changes in two seconds, the last one light: a key typed
         # a quarter of a second in reaches the window before the storm
         # ends, or as soon after it as a key typed before it took, thrice.

@@ -6,6 +6,10 @@ is told on its standard input, one command a line:
     storm COUNT SECONDS    COUNT changes in SECONDS, dark and light in
                            turn, the last one light
     bad COUNT              COUNT signals of each wrong type
+    other                  the portal's other appearance settings and the
+                           desktop's own colour scheme, each changed: a
+                           contrast of 0 and an accent colour, which a
+                           reader of any key would take for no preference
     set SCHEME             one change
     answer                 answers the Reads held so far
     hold 1|0               holds the Reads to come, or answers them
@@ -90,6 +94,15 @@ def command(line):
             emit(GLib.Variant("(ss)", (ns, key)))
             emit(GLib.Variant("(sss)", (ns, key, "prefer-dark")))
             emit(GLib.Variant("(ssv)", (ns, key, GLib.Variant("s", "dark"))))
+        bus.flush_sync(None)
+    elif words[0] == "other":
+        for ns, key, value in (
+                ("org.freedesktop.appearance", "contrast", GLib.Variant("u", 0)),
+                ("org.freedesktop.appearance", "accent-color",
+                 GLib.Variant("(ddd)", (0.2, 0.4, 0.8))),
+                ("org.gnome.desktop.interface", "color-scheme",
+                 GLib.Variant("s", "default"))):
+            emit(GLib.Variant("(ssv)", (ns, key, value)))
         bus.flush_sync(None)
     elif words[0] == "answer":
         for invocation in held:
