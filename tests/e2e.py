@@ -1857,6 +1857,72 @@ def scenario_maximize(desk, args):
     g.expect_laid_out("shrunk")
 
 
+def scenario_reachable(desk, args):
+    """On a screen that the window outgrows along one axis alone at text
+    2 (--screen), at start and live: the window is put on the screen along
+    that axis, its top or its left edge at the screen's, and stays centred
+    along the other; one line says so each time it outgrows the screen,
+    once, until it fits again; fitting again, it is centred."""
+    live = DesktopSettings(desk)
+    sw, sh = desk.screen
+    with tempfile.TemporaryFile("w+") as err:
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots, stderr=err)
+        g.follow = True
+
+        def lines():
+            err.seek(0)
+            return err.read().splitlines()
+
+        def placed(at, said):
+            def probe():
+                x, y, w, h = desk.outer(g.window)
+                check((w > sw) != (h > sh), "%s: the window is %dx%d on a "
+                      "%dx%d screen" % (at, w, h, sw, sh))
+                if w > sw:
+                    check(x == 0 and abs(y - (sh - h) // 2) <= 2,
+                          "%s: the window is at %d,%d" % (at, x, y))
+                else:
+                    check(y == 0 and abs(x - (sw - w) // 2) <= 2,
+                          "%s: the window is at %d,%d" % (at, x, y))
+                check(len(lines()) == said and all(
+                    "larger than the screen" in line for line in lines()),
+                    "%s: standard error %s" % (at, lines()))
+            desktop.holds(at, probe, timeout=20)
+
+        def fits(at, said):
+            def probe():
+                expect_window(g, at)
+                check(len(lines()) == said,
+                      "%s: standard error %s" % (at, lines()))
+            g.fixed = True
+            desktop.holds(at, lambda: g.read() and probe(), timeout=20)
+            g.fixed = False
+
+        fits("at start, text 1", 0)
+        g.fixed = False
+        live.set(text=2)
+        placed("text 2", 1)
+        live.set(text=1)
+        fits("back at text 1", 1)
+        live.set(text=2)
+        placed("text 2 again", 2)
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
+    # At start.
+    with tempfile.TemporaryFile("w+") as err:
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots, stderr=err, fixed=False)
+        g.follow = True
+
+        def lines():
+            err.seek(0)
+            return err.read().splitlines()
+        placed("at start, text 2", 1)
+        g.proc.terminate()
+        g.proc.wait(timeout=10)
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -1994,7 +2060,7 @@ def main():
                             "sizes", "themes", "reader", "layouts", "lost",
                             "orca", "live", "portal", "services",
                             "huge", "maximize", "input-methods",
-                            "pictures"])
+                            "pictures", "reachable"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--yardstick",
