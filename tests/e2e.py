@@ -1923,6 +1923,42 @@ def scenario_reachable(desk, args):
         g.proc.wait(timeout=10)
 
 
+def scenario_shrink(desk, args):
+    """The window dragged by its bottom right corner to half its size, as
+    a player shrinks it where the window draws its own frame (Wayland): it
+    shrinks no further than its content needs, every widget whole inside
+    it, before and after a miss shows the status line."""
+    g = Game(desk, args.binary, args.pictures, args.pictures, None, args.shots)
+    g.follow = True
+    x, y, w, h = desk.outer(g.window)
+    # Just outside the corner: the frame's edge, where a drag resizes.
+    start = (x + w + 3, y + h + 3)
+    desk.run(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]),
+              "mousedown", "1"])
+    for step in range(1, 11):
+        desk.run(["xdotool", "mousemove", "--sync",
+                  str(start[0] - w // 2 * step // 10),
+                  str(start[1] - h // 2 * step // 10)])
+        time.sleep(0.03)
+    desk.run(["xdotool", "mouseup", "1"])
+    desk.run(["xdotool", "mousemove", "--sync"] + [str(c) for c in desk.park])
+
+    def shrunk():
+        g.read()
+        sx, sy, sw, sh = desk.outer(g.window)
+        check(sw < w or sh < h, "the window is still %dx%d" % (sw, sh))
+        g.expect_laid_out("shrunk to %dx%d" % (sw, sh))
+    desktop.holds("the window shrunk", shrunk, timeout=20)
+    g.screenshot("shrunk")
+    g.fixed = False
+    g.click_letter(next(c for c in ALPHA if c not in g.word))
+    desktop.holds("shrunk, after a miss",
+                  lambda: g.read() and g.expect_laid_out("shrunk, after a miss"))
+    g.screenshot("shrunk-miss")
+    g.proc.terminate()
+    g.proc.wait(timeout=10)
+
+
 def survive(desk, args, folder, at):
     """Starts the game in the folder, loses a round and resets it."""
     g = Game(desk, args.binary, folder, args.pictures, None, args.shots)
@@ -2060,7 +2096,7 @@ def main():
                             "sizes", "themes", "reader", "layouts", "lost",
                             "orca", "live", "portal", "services",
                             "huge", "maximize", "input-methods",
-                            "pictures", "reachable"])
+                            "pictures", "reachable", "shrink"])
     p.add_argument("shots", nargs="?")
     p.add_argument("--desktop", choices=desktop.KINDS, default="x")
     p.add_argument("--yardstick",
