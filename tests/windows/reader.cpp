@@ -9,9 +9,6 @@
 //     reader listen TITLE    the events a reader follows, one line each as
 //                            they come, until ended: event, class, text
 //
-//     reader icon TITLE      the window's icons, as the title bar and the
-//                            taskbar take them: "small WxH" and "big WxH",
-//                            or "none" for either
 //     reader manifest EXE    the manifest a program carries (its resource),
 //                            as it stands
 //
@@ -131,24 +128,11 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG,
     std::fflush(stdout);
 }
 
-void PrintIcon(const char* kind, HICON icon) {
-    ICONINFO info = {};
-    BITMAP bitmap = {};
-    if (icon == nullptr || !GetIconInfo(icon, &info) ||
-        !GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask,
-                    sizeof bitmap, &bitmap)) {
-        std::printf("%s none\n", kind);
-        return;
-    }
-    std::printf("%s %ldx%ld\n", kind, bitmap.bmWidth, bitmap.bmHeight);
-    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
-}
-
 int PrintManifest(const wchar_t* exe) {
     HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) return 1;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    // (RT_MANIFEST, in the wide API.)
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     if (found == nullptr) return 1;
     const char* text = static_cast<const char*>(
         LockResource(LoadResource(module, found)));
@@ -160,7 +144,7 @@ int PrintManifest(const wchar_t* exe) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: reader dump|listen|icon TITLE, "
+        std::fprintf(stderr, "usage: reader dump|listen TITLE, "
                              "reader manifest EXE\n");
         return 2;
     }
@@ -186,15 +170,6 @@ int wmain(int argc, wchar_t** argv) {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(info.hwndFocus));
-        return 0;
-    }
-    if (what == L"icon") {
-        const auto icon = [top](WPARAM kind) {
-            return reinterpret_cast<HICON>(
-                SendMessageW(top, WM_GETICON, kind, 0));
-        };
-        PrintIcon("small", icon(ICON_SMALL));
-        PrintIcon("big", icon(ICON_BIG));
         return 0;
     }
     if (what != L"listen") return 2;

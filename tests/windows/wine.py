@@ -15,6 +15,7 @@ import argparse
 import glob
 import hashlib
 import os
+import re
 import shutil
 import signal
 import struct
@@ -464,17 +465,44 @@ def expect_read(reader, at, focus, told, used=(), tries=6):
     return r
 
 
+def expect_own_icon(game):
+    """The window's icons, as Wine gives them to the X window: the game's
+    own at the title bar's and the taskbar's sizes (Wine's default shows
+    where a program sets none), their pixels those of its icon files.
+    (Wine answers no other process's WM_GETICON.)"""
+    out = game.desk.run(["xprop", "-id", str(game.window), "-notype", "-f",
+                         "_NET_WM_ICON", "32c", "$0+", "_NET_WM_ICON"])
+    values = [int(v) for v in out.split("_NET_WM_ICON", 1)[1].split(",")
+              if v.strip()]
+    icons = {}
+    while len(values) >= 2:
+        w, h = values[:2]
+        icons[(w, h)] = values[2:2 + w * h]
+        values = values[2 + w * h:]
+    check({(16, 16), (32, 32)} <= set(icons), "the window's icons: %s"
+          % sorted(icons))
+    icons_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                             "..", "data", "icons")
+    for side in (16, 32):
+        with Image.open(os.path.join(icons_dir, "hangman-%d.png" % side)) as f:
+            want = list(f.convert("RGBA").getdata())
+        got = [((v >> 16) & 255, (v >> 8) & 255, v & 255, (v >> 24) & 255)
+               for v in icons[(side, side)]]
+        # Weighed by alpha, as the title bar draws it.
+        diff = sum(abs(a[c] * a[3] - b[c] * b[3]) / 255
+                   for a, b in zip(got, want) for c in range(3))
+        diff /= 3 * side * side
+        check(diff < 8, "the window's %d px icon is not the game's (%.1f)"
+              % (side, diff))
+
+
 def e2e_reader(game, pictures, reader_exe):
     """A lost and a won round, by click and by key, read from outside after
     each step, and the events a reader follows heard at each: the used key
     goes off, the status line's new text is told, and one description
     change at most (the focused key's, where the focus stays)."""
     reader = Reader(game.wine, reader_exe)
-    # The window's own icon, at the sizes of the title bar and the taskbar
-    # (Wine's default shows where a program sets none).
-    icons = game.wine.wine([reader_exe, "icon", "Hangman"]).stdout.decode()
-    check(icons.split() == ["small", "16x16", "big", "32x32"],
-          "the window's icons: %r" % icons)
+    expect_own_icon(game)
     r = Round(reader.read())
     mask = r.mask["text"]
     word = next(w for w in WORDS if w[0] == mask[0])
@@ -981,7 +1009,7 @@ def packages(args):
         def manifest(exe):
             return w.wine([args.reader, "manifest", exe]).stdout.decode()
         game = manifest(os.path.join(args.build, "hangman.exe"))
-        check("PerMonitorV2" in game and "true/pm" in game.replace(" ", ""),
+        check(re.search(r"<dpiAwareness[^>]*>PerMonitorV2", game),
               "the game's manifest asks for no scale per monitor: %s" % game)
         setup = manifest(package(args.build, "-setup.exe"))
         check('level="requireAdministrator"' in setup,
