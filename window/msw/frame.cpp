@@ -18,16 +18,27 @@ void DeclareLeastContent(wxTopLevelWindow* frame, const wxSize& content) {
 }
 void FitUnderTitleBar(wxTopLevelWindow*, const wxSize&, const wxSize&) {}
 
-// The icon is the program's own resource, drawn at each size the title
-// bar, the taskbar and Alt+Tab take at any scale, each from the nearest
-// size the resource holds.
+// The icon is the program's own resource, at the two sizes the title bar
+// and the taskbar and Alt+Tab take at the window's scale, each from the
+// nearest size the resource holds; taken anew at a new scale. (Each size
+// loaded costs about a millisecond at start under Wine: all nine that any
+// scale might take cost 7.)
 void SetIconOnceDrawn(wxTopLevelWindow* frame, const char*) {
-    wxIconBundle icons;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
-        const wxIcon icon("hangman", wxBITMAP_TYPE_ICO_RESOURCE, size, size);
-        if (icon.IsOk()) icons.AddIcon(icon);
-    }
-    frame->SetIcons(icons);
+    const auto set = [frame] {
+        wxIconBundle icons;
+        for (const wxSystemMetric side : {wxSYS_SMALLICON_X, wxSYS_ICON_X}) {
+            const int size = wxSystemSettings::GetMetric(side, frame);
+            const wxIcon icon("hangman", wxBITMAP_TYPE_ICO_RESOURCE, size,
+                              size);
+            if (icon.IsOk()) icons.AddIcon(icon);
+        }
+        frame->SetIcons(icons);
+    };
+    set();
+    frame->Bind(wxEVT_DPI_CHANGED, [set](wxDPIChangedEvent& event) {
+        set();
+        event.Skip();
+    });
 }
 
 // Where the common controls are older than version 6, as the toolkit finds

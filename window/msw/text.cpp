@@ -134,12 +134,17 @@ wxSize TextSizeAs(wxStaticText* label, const wxString& text) {
     return size;
 }
 
-// The toolkit measures a button's text in the button's font, which follows
-// the scale.
+// Each text in its button's font, which follows the scale. Measured in one
+// drawing context for every button in the same font: the toolkit makes one
+// for each text it measures, which under Wine took 10 ms for the 26 keys.
 wxSize LargestTextOn(const std::vector<wxToggleButton*>& buttons) {
     wxSize largest;
-    for (wxToggleButton* button : buttons)
-        largest.IncTo(button->GetTextExtent(button->GetLabel()));
+    if (buttons.empty()) return largest;
+    wxClientDC dc(buttons.front());
+    for (wxToggleButton* button : buttons) {
+        if (dc.GetFont() != button->GetFont()) dc.SetFont(button->GetFont());
+        largest.IncTo(dc.GetTextExtent(button->GetLabel()));
+    }
     return largest;
 }
 
