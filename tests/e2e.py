@@ -1858,12 +1858,14 @@ def scenario_maximize(desk, args):
 
 
 def scenario_reachable(desk, args):
-    """On a screen that the window outgrows along one axis alone at text
-    2 (--screen), at start and live: the window is put on the screen along
+    """On a screen (--screen) that the window outgrows along one axis alone
+    at a larger text (--text, 2 by default), at start and live: the window
+    is put on the screen along
     that axis, its top or its left edge at the screen's, and stays centred
     along the other; one line says so each time it outgrows the screen,
     once, until it fits again; fitting again, it is centred."""
     live = DesktopSettings(desk)
+    large = float(args.text or 2)
     sw, sh = desk.screen
     with tempfile.TemporaryFile("w+") as err:
         g = Game(desk, args.binary, args.pictures, args.pictures, None,
@@ -1901,12 +1903,12 @@ def scenario_reachable(desk, args):
 
         fits("at start, text 1", 0)
         g.fixed = False
-        live.set(text=2)
-        placed("text 2", 1)
+        live.set(text=large)
+        placed("text %g" % large, 1)
         live.set(text=1)
         fits("back at text 1", 1)
-        live.set(text=2)
-        placed("text 2 again", 2)
+        live.set(text=large)
+        placed("text %g again" % large, 2)
         g.proc.terminate()
         g.proc.wait(timeout=10)
     # At start.
@@ -1918,7 +1920,7 @@ def scenario_reachable(desk, args):
         def lines():
             err.seek(0)
             return err.read().splitlines()
-        placed("at start, text 2", 1)
+        placed("at start, text %g" % large, 1)
         g.proc.terminate()
         g.proc.wait(timeout=10)
 
@@ -1989,9 +1991,10 @@ def scenario_broken(desk, args):
 
 def scenario_pictures(desk, args):
     """Every stage file replaced by a PNG of 2048 x 2048 whose data
-    inflates to a gigabyte, or by a plain picture of that size: the window
-    maps and a miss shows its pixels in about the time that the shipped
-    pictures take, timed in turn; each refused file is named in one line;
+    inflates to a gigabyte, or by a plain picture of that size: with the
+    first, the window maps and a miss shows its pixels in about the time
+    that the shipped pictures take, timed in turn; each refused file is
+    named in one line;
     and with the large pictures the window keeps its size, whole, the
     picture drawn into the place of the shipped ones."""
     with tempfile.TemporaryDirectory(prefix="hangman-odd-") as base:

@@ -97,7 +97,8 @@ std::uint64_t ImageDataSize(const std::string& bytes) {
 }
 
 // Inflates the picture's image data (its IDAT chunks, in order), counting
-// and dropping it, no further than one byte past what the header promises:
+// and dropping it, no further than one scratch buffer (64 KiB) past what
+// the header promises:
 // a file of a few megabytes may inflate to gigabytes, which the decoder
 // would go on inflating to the end, long after its picture was full.
 // Returns the empty text, or what is wrong; anything else wrong with the

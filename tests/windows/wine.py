@@ -808,9 +808,10 @@ def e2e_text_size(args):
 
 def e2e_pictures(args):
     """Every stage file replaced by a PNG of 2048 x 2048 whose data
-    inflates to a gigabyte, or by a plain picture of that size: the window
-    maps and a miss shows its pixels in about the time that the shipped
-    pictures take, timed in turn; each refused file is named in one line;
+    inflates to a gigabyte, or by a plain picture of that size: with the
+    first, the window maps and a miss shows its pixels in about the time
+    that the shipped pictures take, timed in turn; each refused file is
+    named in one line;
     and with the large pictures the window keeps its size, the picture
     drawn into the place of the shipped ones."""
     with Wine(args.prefix) as w, \
