@@ -1448,7 +1448,7 @@ def orca_round(desk, args, spoken):
               or "Game Over" in line or "New round" in line
               or "You have won" in line]
     twice = [a for a, b in zip(states, states[1:]) if a == b]
-    check(not twice, "Orca said %s twice in a row" % twice)
+    check(not twice, "Orca said %s twice in a row, in: %s" % (twice, said))
     # Up to the first key typed (which Orca echoes), the start: the window,
     # the key in focus and the round, each once.
     before = said[:[line.strip() for line in said].index("z")]
