@@ -2026,39 +2026,19 @@ def scenario_pictures(desk, args):
                 proc.wait(timeout=10)
                 err.seek(0)
                 lines = err.read().splitlines()
-            if folder == made["inflating"]:
-                want = ("Error: Picture %s not shown: damaged: more image data than"
-                        " a 2048 x 2048 picture holds")
-                check(lines == [want % STAGES[0], want % STAGES[1]],
-                      "standard error: %s" % lines)
-            else:
-                check(lines == [], "standard error: %s" % lines)
+            pictures.expect_said(lines, folder, made, STAGES)
             return started, missed
 
-        medians = pictures.timed(made, start_and_miss)
-        for kind, (start, miss) in medians.items():
-            print("%s: window in %.3f s, a miss in %.3f s" % (kind, start, miss))
+        pictures.timed(made, start_and_miss)
         g = Game(desk, args.binary, made["large"], args.pictures, None,
                  args.shots)
         try:
             expect_window(g, "large pictures")
             g.click_letter(next(c for c in ALPHA if c not in g.word))
             expect_window(g, "large pictures, after a miss")
-            # Its pixels stand in the picture's place, and fill it across
-            # or down.
             x, y = g.desk.geometry(g.window)[:2]
-            shot = g.desk.screenshot()
-            around = (x + 200, y + 240, x + 600, y + HEADING_POS[1] - 2)
-            ink = screen.ink_pixels(shot.crop(around))
-            check(ink, "large pictures: no picture shows")
-            xs = [p[0] + 200 for p in ink]
-            ys = [p[1] + 240 for p in ink]
-            drawn = (min(xs), min(ys), max(xs) + 1 - min(xs),
-                     max(ys) + 1 - min(ys))
-            place = IMG_POS + (140, 134)
-            check(contains(place, drawn) and (drawn[2] == 140 or drawn[3] == 134),
-                  "large pictures: drawn at %s, not filling the place %s"
-                  % (drawn, place))
+            pictures.expect_in_place(
+                g.desk.screenshot().crop((x, y, x + 600, y + 480)))
             g.screenshot("large")
         finally:
             g.proc.terminate()

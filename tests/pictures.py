@@ -9,6 +9,7 @@ import statistics
 import struct
 import zlib
 
+import screen
 from desktop import check
 
 SIDE = 2048
@@ -80,6 +81,8 @@ def timed(folders, start_and_miss, rounds=3):
     medians = {kind: tuple(statistics.median(t) for t in both)
                for kind, both in times.items()}
     for kind, (start, miss) in medians.items():
+        print("%s: window in %.3f s, a miss in %.3f s" % (kind, start, miss))
+    for kind, (start, miss) in medians.items():
         if kind != "inflating":
             continue
         base_start, base_miss = medians["shipped"]
@@ -88,3 +91,32 @@ def timed(folders, start_and_miss, rounds=3):
               " with the shipped ones %.2f s and %.2f s"
               % (kind, start, miss, base_start, base_miss))
     return medians
+
+
+def expect_said(lines, folder, folders, stages):
+    """What the game said on standard error, started in one of the
+    folders and given one miss: each inflating picture it read refused in
+    one line, and nothing of the others."""
+    want = []
+    if folder == folders["inflating"]:
+        want = ["Error: Picture %s not shown: damaged: more image data than a"
+                " 2048 x 2048 picture holds" % name for name in stages[:2]]
+    check(lines == want, "standard error: %s" % lines)
+
+
+def expect_in_place(window):
+    """In a screenshot of the window's content area at the default size:
+    the picture's pixels stand in the place of the shipped pictures (140 x
+    134 at 220, 250), and fill it across or down."""
+    around = (200, 240, 590, 388)
+    ink = screen.ink_pixels(window.crop(around))
+    check(ink, "large pictures: no picture shows")
+    xs = [p[0] + around[0] for p in ink]
+    ys = [p[1] + around[1] for p in ink]
+    drawn = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+    place = (220, 250, 360, 384)
+    check(place[0] <= drawn[0] and place[1] <= drawn[1]
+          and drawn[2] <= place[2] and drawn[3] <= place[3]
+          and (drawn[2] - drawn[0] == 140 or drawn[3] - drawn[1] == 134),
+          "large pictures: drawn at %s, not filling the place %s"
+          % (drawn, place))

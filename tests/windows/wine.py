@@ -852,35 +852,14 @@ def e2e_pictures(args):
                 check(proc.wait(timeout=20) == 0, "the game ended badly")
                 err.seek(0)
                 lines = err.read().decode(errors="replace").splitlines()
-            if folder == made["inflating"]:
-                want = ("Error: Picture %s not shown: damaged: more image data"
-                        " than a 2048 x 2048 picture holds")
-                check(lines == [want % STAGES[0], want % STAGES[1]],
-                      "standard error: %s" % lines)
-            else:
-                check(lines == [], "standard error: %s" % lines)
+            pictures.expect_said(lines, folder, made, STAGES)
             return started, missed
 
-        for kind, (start, miss) in pictures.timed(made, start_and_miss).items():
-            print("%s: window in %.3f s, a miss in %.3f s" % (kind, start, miss))
+        pictures.timed(made, start_and_miss)
         game = Game(w, args.game, made["large"], args.shots)
         check_frame(game)
         game.click("Z")
-        shot = game.shot("large")
-        # The picture's pixels stand in its place, and fill it across or
-        # down; the status line stays below it.
-        around = (200, 240, WINDOW[0] - 10, 388)
-        ink = screen.ink_pixels(shot.crop(around))
-        check(ink, "large pictures: no picture shows")
-        xs = [p[0] + around[0] for p in ink]
-        ys = [p[1] + around[1] for p in ink]
-        drawn = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
-        place = PICTURE_AT + (PICTURE_AT[0] + 140, PICTURE_AT[1] + 134)
-        check(place[0] <= drawn[0] and place[1] <= drawn[1]
-              and drawn[2] <= place[2] and drawn[3] <= place[3]
-              and (drawn[2] - drawn[0] == 140 or drawn[3] - drawn[1] == 134),
-              "large pictures: drawn at %s, not filling the place %s"
-              % (drawn, place))
+        pictures.expect_in_place(game.shot("large"))
         check_frame(game)
         game.close()
     return 0
