@@ -1860,67 +1860,64 @@ def scenario_maximize(desk, args):
 def scenario_reachable(desk, args):
     """On a screen (--screen) that the window outgrows along one axis alone
     at a larger text (--text, 2 by default), at start and live: the window
-    is put on the screen along
-    that axis, its top or its left edge at the screen's, and stays centred
-    along the other; one line says so each time it outgrows the screen,
-    once, until it fits again; fitting again, it is centred."""
+    is put on the screen along that axis, its top or its left edge at the
+    screen's, and stays centred along the other; one line says so each
+    time it outgrows the screen, once, until it fits again; fitting again,
+    it is centred."""
     live = DesktopSettings(desk)
     large = float(args.text or 2)
     sw, sh = desk.screen
-    with tempfile.TemporaryFile("w+") as err:
-        g = Game(desk, args.binary, args.pictures, args.pictures, None,
-                 args.shots, stderr=err)
-        g.follow = True
 
-        def lines():
-            err.seek(0)
-            return err.read().splitlines()
+    def lines(err):
+        err.seek(0)
+        return err.read().splitlines()
 
-        def placed(at, said):
-            def probe():
-                x, y, w, h = desk.outer(g.window)
-                check((w > sw) != (h > sh), "%s: the window is %dx%d on a "
-                      "%dx%d screen" % (at, w, h, sw, sh))
-                if w > sw:
-                    check(x == 0 and abs(y - (sh - h) // 2) <= 2,
-                          "%s: the window is at %d,%d" % (at, x, y))
-                else:
-                    check(y == 0 and abs(x - (sw - w) // 2) <= 2,
-                          "%s: the window is at %d,%d" % (at, x, y))
-                check(len(lines()) == said and all(
-                    "larger than the screen" in line for line in lines()),
-                    "%s: standard error %s" % (at, lines()))
-            desktop.holds(at, probe, timeout=20)
+    def placed(g, err, at, said):
+        def probe():
+            x, y, w, h = desk.outer(g.window)
+            check((w > sw) != (h > sh), "%s: the window is %dx%d on a "
+                  "%dx%d screen" % (at, w, h, sw, sh))
+            if w > sw:
+                check(x == 0 and abs(y - (sh - h) // 2) <= 2,
+                      "%s: the window is at %d,%d" % (at, x, y))
+            else:
+                check(y == 0 and abs(x - (sw - w) // 2) <= 2,
+                      "%s: the window is at %d,%d" % (at, x, y))
+            check(len(lines(err)) == said and all(
+                "larger than the screen" in line for line in lines(err)),
+                "%s: standard error %s" % (at, lines(err)))
+        desktop.holds(at, probe, timeout=20)
 
-        def fits(at, said):
-            def probe():
-                expect_window(g, at)
-                check(len(lines()) == said,
-                      "%s: standard error %s" % (at, lines()))
-            g.fixed = True
-            desktop.holds(at, lambda: g.read() and probe(), timeout=20)
-            g.fixed = False
-
-        fits("at start, text 1", 0)
+    def fits(g, err, at, said):
+        def probe():
+            expect_window(g, at)
+            check(len(lines(err)) == said,
+                  "%s: standard error %s" % (at, lines(err)))
+        g.fixed = True
+        desktop.holds(at, lambda: g.read() and probe(), timeout=20)
         g.fixed = False
+
+    def started(err):
+        g = Game(desk, args.binary, args.pictures, args.pictures, None,
+                 args.shots, stderr=err, fixed=False)
+        g.follow = True
+        return g
+
+    with tempfile.TemporaryFile("w+") as err:
+        g = started(err)
+        fits(g, err, "at start, text 1", 0)
         live.set(text=large)
-        placed("text %g" % large, 1)
+        placed(g, err, "text %g" % large, 1)
         live.set(text=1)
-        fits("back at text 1", 1)
+        fits(g, err, "back at text 1", 1)
         live.set(text=large)
-        placed("text %g again" % large, 2)
+        placed(g, err, "text %g again" % large, 2)
         g.proc.terminate()
         g.proc.wait(timeout=10)
     # At start.
     with tempfile.TemporaryFile("w+") as err:
-        g = Game(desk, args.binary, args.pictures, args.pictures, None,
-                 args.shots, stderr=err, fixed=False)
-        g.follow = True
-
-        def lines():
-            err.seek(0)
-            return err.read().splitlines()
-        placed("at start, text %g" % large, 1)
+        g = started(err)
+        placed(g, err, "at start, text %g" % large, 1)
         g.proc.terminate()
         g.proc.wait(timeout=10)
 
