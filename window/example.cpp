@@ -239,8 +239,7 @@ void Example::KeepReachable() {
     if (plain.x <= area.width && plain.y <= area.height)
         wxLogWarning("At this text size the window is larger than the screen %s",
                      sizes);
-    else if (scale > 1 && plain.x / scale <= area.width &&
-             plain.y / scale <= area.height)
+    else if (plain.x / scale <= area.width && plain.y / scale <= area.height)
         wxLogWarning(
             "At this screen scale (%d %%) the window is larger than the "
             "screen %s",
