@@ -16,6 +16,7 @@ a window manager), wayland (a weston compositor). Every desktop brings its
 own session bus, runtime folder and homes."""
 
 import argparse
+import importlib.util
 import os
 import re
 import select
@@ -1350,12 +1351,28 @@ class Spoken:
         self.seen = 0
 
     def lines(self):
+        return re.findall(r"SPEECH OUTPUT: '(.*?)'", self.text())
+
+    def text(self):
         try:
             with open(self.record, errors="replace") as f:
-                text = f.read()
+                return f.read()
         except FileNotFoundError:
-            return []
-        return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+            return ""
+
+    def wait_for_fresh_descriptions(self, at):
+        """Waits until Orca has dropped the descriptions it keeps, where it
+        keeps them. Orca 48 keeps what it said of an object's description
+        and drops it all every two seconds ("GENERATOR: Clearing cache."):
+        the focus back on a key within that time says the key's old state.
+        A player who listens loses no round that fast; the test does."""
+        orca = importlib.util.find_spec("orca").submodule_search_locations
+        with open(os.path.join(orca[0], "generator.py")) as f:
+            if "Clearing cache" not in f.read():
+                return
+        kept = len(self.text())
+        desktop.wait_for("%s: Orca to drop the descriptions it keeps" % at,
+                         lambda: "Clearing cache" in self.text()[kept:])
 
     def expect(self, phrase, at, timeout=20, *others):
         """Orca says the phrase (or one of the others) after what it said
@@ -1428,6 +1445,8 @@ def orca_round(desk, args, spoken):
             guess(letter, "miss %s" % letter)
     g.expect_round_end("   Game Over!", "lost round")
     spoken.expect("Game Over!", "lost round")
+    # Reset gives the focus back to A, which said the first round.
+    spoken.wait_for_fresh_descriptions("lost round")
     # Won rounds until every word has been won, each hit heard with the
     # word as it stands, and each round's end and Reset.
     won = set()
