@@ -25,6 +25,8 @@ SCREEN = (1024, 768)
 # The X window managers, which frame the game's window.
 MANAGERS = ("openbox", "xfwm4", "kwin")
 KINDS = ("x",) + MANAGERS + ("wayland",)
+# The tests' own small programs (stub services, probes) beside this file.
+TESTS = os.path.dirname(os.path.abspath(__file__))
 
 
 class Failure(AssertionError):

@@ -21,8 +21,11 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 import desktop  # noqa: E402
-import e2e  # noqa: E402
 from desktop import check  # noqa: E402
+
+# The game's driver, from the end-to-end tests.
+sys.path.insert(1, os.path.join(desktop.TESTS, "e2e"))
+from game import Game  # noqa: E402
 
 
 def hostile_path(folder):
@@ -163,7 +166,7 @@ def main():
         # The installed icons, as the icon theme finds them.
         env = {"XDG_DATA_DIRS": prefix + "/share:/usr/share",
                "PATH": hostile_path(os.path.join(home, "bin"))}
-        game = e2e.Game(desk, argv[0], home, pictures, env)
+        game = Game(desk, argv[0], home, pictures, env)
         game.expect_stage(1, "installed game started from another folder")
         check(game.proc.poll() is None, "the installed game is running")
         wm_class = desk.run(["xprop", "-id", str(game.window), "WM_CLASS"])

@@ -17,8 +17,11 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 import desktop  # noqa: E402
-import e2e  # noqa: E402
 from desktop import check  # noqa: E402
+
+# The game's driver, from the end-to-end tests.
+sys.path.insert(1, os.path.join(desktop.TESTS, "e2e"))
+from game import Game  # noqa: E402
 
 
 def run(*argv, **kw):
@@ -191,7 +194,7 @@ def installed_and_started(deb, app_id, pictures):
         argv = GLib.shell_parse_argv(info.get_commandline())[1]
         with desktop.Desktop() as desk, \
                 tempfile.TemporaryDirectory() as home:
-            game = e2e.Game(desk, argv[0], home, pictures)
+            game = Game(desk, argv[0], home, pictures)
             game.expect_stage(1, "the installed package started")
             check(game.proc.poll() is None, "the installed game is running")
     finally:

@@ -35,27 +35,15 @@ import pictures  # noqa: E402
 import screen  # noqa: E402
 from desktop import Failure, check, holds, spelled, wait_for  # noqa: E402
 
-# The game's own constants, as on Debian.
-WINDOW = (600, 480)
-ALPHA = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-WORDS = ("GAME", "SOUND", "OWL")
-STAGES = ("1hang_small.png", "2head_small.png", "3body_small.png",
-          "4handleft_small.png", "5bothhands_small.png", "6legleft_small.png",
-          "7hangman_small.png")
-PICTURE_AT = (220, 250)
+from known import (ALPHA, IMG_POS, KEY, STAGES, WINDOW, WORDS,  # noqa: E402
+                   key_place, word_of)
+
+# The band of the mask, across the panel.
 MASK_BAND = (0, 5, 600, 75)
-KEY = 30
 
 # Wine without its own output, and without the .NET and HTML engines it
 # would offer to download into a new prefix.
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
-
-
-def key_place(letter):
-    """Where a letter key stands on the panel: rows of 11, 11 and 4."""
-    i = ALPHA.index(letter)
-    row, col = (0, i) if i < 11 else (1, i - 11) if i < 22 else (2, i - 22)
-    return 80 + 40 * col, 120 + 35 * row
 
 
 class Wine:
@@ -202,7 +190,7 @@ class Game:
             if self.scale != 1:
                 name = name[:-4] + "@%dx.png" % self.scale
             picture = Image.open(os.path.join(pictures, name))
-            x, y = (v * self.scale for v in PICTURE_AT)
+            x, y = (v * self.scale for v in IMG_POS)
             rect = (x, y) + picture.size
             diff = screen.picture_difference(img, rect, picture,
                                              self.background(img))
@@ -217,7 +205,7 @@ class Game:
         def probe():
             img = self.shot()
             picture = Image.open(os.path.join(pictures, STAGES[0]))
-            x, y = (v * self.scale for v in PICTURE_AT)
+            x, y = (v * self.scale for v in IMG_POS)
             w, h = (v * self.scale for v in picture.size)
             area = img.crop((x, y, x + w, y + h))
             check(len(screen.ink_pixels(area)) == 0, "the picture area shows ink")
@@ -505,7 +493,7 @@ def e2e_reader(game, pictures, reader_exe):
     expect_own_icon(game)
     r = Round(reader.read())
     mask = r.mask["text"]
-    word = next(w for w in WORDS if w[0] == mask[0])
+    word = word_of(mask)
     expect_read(reader, "start", "A", "New round, 6 tries: %s" % spelled(mask))
 
     used = []
@@ -558,7 +546,7 @@ def e2e_reader(game, pictures, reader_exe):
     reset(game, pictures)
     r = Round(reader.read())
     mask = r.mask["text"]
-    word = next(w for w in WORDS if w[0] == mask[0])
+    word = word_of(mask)
     used.clear()
     tries[0] = 6
     expect_read(reader, "after Reset", "A", "New round, 6 tries: %s" % spelled(mask))
@@ -568,7 +556,7 @@ def e2e_reader(game, pictures, reader_exe):
         guess(letter, by_key=n % 2 == 0)
     game.desk.key("Return")
     r = Round(reader.read())
-    word = next(w for w in WORDS if w[0] == r.mask["text"][0])
+    word = word_of(r.mask["text"])
     expect_read(reader, "Return on Reset", "A",
                 "New round, 6 tries: %s" % spelled(r.mask["text"]))
     game.close()
@@ -771,7 +759,7 @@ def miss_read(game, reader):
     """A miss, the word read off the mask that the reader reads (the mask
     stands lower at larger text than the screenshot's band)."""
     r = Round(reader.read())
-    word = next(w for w in WORDS if w[0] == r.mask["text"][0])
+    word = word_of(r.mask["text"])
     miss = misses(word)[0]
     x, y, w, h = r.keys[miss]["place"]
     game.desk.click(*game.at(x + w // 2, y + h // 2))
@@ -820,7 +808,7 @@ def e2e_pictures(args):
         # Wine's server stays up between starts, as Windows' does.
         w.desk.procs.append(desktop.spawn(["wineserver", "-f", "-p"],
                                           env=w.env))
-        below = (0, PICTURE_AT[1], WINDOW[0], WINDOW[1])
+        below = (0, IMG_POS[1], WINDOW[0], WINDOW[1])
         x, y = key_place("Z")
 
         def start_and_miss(folder):
