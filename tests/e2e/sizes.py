@@ -12,7 +12,9 @@ from desktop import check
 from game import Game, open_checked
 from known import ALPHA
 from looks import expect_key_borders
-from places import declared_least, expect_centred_on_screen, expect_least_holds_content, expect_places, expect_window, expect_window_sizes
+from places import (declared_least, expect_centred_on_screen,
+                    expect_least_holds_content, expect_places, expect_window,
+                    expect_window_sizes)
 from playing import win
 
 

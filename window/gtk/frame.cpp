@@ -289,8 +289,3 @@ void SetIconOnceDrawn(wxTopLevelWindow* frame, const char* icon_name) {
                            G_CALLBACK(SetIconOnDraw),
                            const_cast<char*>(icon_name));
 }
-
-// GTK shows an empty bundle as an empty area.
-void ShowPicture(wxStaticBitmap* area, const wxBitmapBundle& picture) {
-    area->SetBitmap(picture);
-}
