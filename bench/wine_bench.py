@@ -24,7 +24,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests"))
 sys.path.insert(0, os.path.join(here, "..", "tests", "windows"))
 import desktop  # noqa: E402
-import wine  # noqa: E402
+import wine_prefix  # noqa: E402
 from run import percentile, spread  # noqa: E402
 
 
@@ -61,8 +61,8 @@ def main():
                 ("Minimal", os.path.join(windows, "minimal_frame.exe")),
                 ("Win32 window", os.path.join(windows, "win32_window.exe")))
     prefix = os.path.join(windows, "wine-prefix")
-    wine.make_prefix(prefix)
-    with wine.Wine(prefix) as w:
+    wine_prefix.make_prefix(prefix)
+    with wine_prefix.Wine(prefix) as w:
         # Wine's server and the prefix's own programs stay up between
         # starts, as Windows' do.
         w.desk.procs.append(desktop.spawn(["wineserver", "-f", "-p"],

@@ -61,7 +61,15 @@ def scenario_portal(desk, args):
     """The desktop's style as a settings portal of its own tells it: its
     answer at start, wrapped once or twice; each change; signals of other
     types, ignored without a word; a storm of changes, through which the
-    game keeps answering and after which it shows the last style."""
+    game keeps answering and after which it shows the last style.
+
+    Two faults show nothing from outside on this machine, and have no case
+    here. A theme the player names (GTK_THEME) given the portal's dark
+    style anyway: GTK 3 ignores its dark preference under a named theme
+    (HighContrast, Adwaita and Adwaita:light stay light under a dark portal
+    on Debian 12 and 13 alike). And the portal's answer applied from the
+    thread that asked it, not the loop: GTK 3 checks no threads, and
+    G_DEBUG=fatal-criticals stays silent."""
     # At start: dark (1), light (2) and no preference (0), the answer in
     # one variant or more, as portals of different versions wrap it.
     for scheme, wraps, dark in ((1, 1, True), (1, 2, True), (1, 3, True),
