@@ -23,3 +23,8 @@ def key_place(letter):
     i = ALPHA.index(letter)
     row, col = (0, i) if i < 11 else (1, i - 11) if i < 22 else (2, i - 22)
     return 80 + 40 * col, 120 + 35 * row
+
+
+def spelled(mask):
+    """A mask as the game spells it to a screen reader: "G, blank, E"."""
+    return ", ".join("blank" if c == "_" else c for c in mask)

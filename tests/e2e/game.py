@@ -10,6 +10,7 @@ from desktop import check
 from known import ALPHA, HEADING_POS, MASK_POS, RESET_POS, key_place, word_of
 from looks import Looks
 from places import Places, expect_window
+from tree import Tree
 
 
 class Game(Looks, Places):
@@ -25,8 +26,7 @@ class Game(Looks, Places):
         self.fixed = fixed
         self.proc = desk.start([binary], cwd, env, stderr)
         self.window = desk.window("Hangman", self.proc.pid)
-        self.tree = desktop.Tree(self.proc.pid, desk.origin(self.window),
-                                 desk.scale)
+        self.tree = Tree(self.proc.pid, desk.origin(self.window), desk.scale)
         # Whether the window may change its size or place under the test.
         self.follow = False
         self.view = self.tree.read()

@@ -8,10 +8,10 @@ import re
 import shutil
 
 import desktop
-from desktop import check, spelled
+from desktop import check
 from game import Game
 from keys import Keyboard, next_enabled, tries_left
-from known import ALPHA, WORDS
+from known import ALPHA, WORDS, spelled
 
 
 class Heard:

@@ -7,8 +7,8 @@ import threading
 
 from PIL import Image
 
-from desktop import check, holds, spelled, wait_for
-from known import ALPHA, word_of
+from desktop import check, holds, wait_for
+from known import ALPHA, spelled, word_of
 from wine_game import misses, reset
 
 
