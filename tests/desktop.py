@@ -332,7 +332,42 @@ class Desktop:
                                env=self.env, capture_output=True, text=True)
             ids = r.stdout.split()
             return ids[0] if ids else None
-        return wait_for("the %r window" % title, find, self.START)
+        try:
+            return wait_for("the %r window" % title, find, self.START)
+        except Failure as e:
+            raise Failure("%s; %s" % (e, self._why_unseen(title, pid)))
+
+    def _why_unseen(self, title, pid):
+        """What is known of a program whose window never showed: where each
+        of its threads waits, whether it has a window of that name that is
+        not mapped, and whether the window manager still runs."""
+        threads = []
+        try:
+            tasks = sorted(os.listdir("/proc/%d/task" % pid))
+        except OSError:
+            tasks = []
+        for task in tasks:
+            def read(name):
+                try:
+                    with open("/proc/%d/task/%s/%s" % (pid, task, name)) as f:
+                        return f.read().strip()
+                except OSError:
+                    return "?"
+            state = read("stat").rsplit(")", 1)[-1].split()[:1]
+            threads.append("%s %s in %s" % (read("comm"), "".join(state),
+                                            read("wchan")))
+        unmapped = subprocess.run(["xdotool", "search", "--name",
+                                   "^%s$" % title], env=self.env,
+                                  capture_output=True, text=True).stdout.split()
+        said = "its threads: %s; windows of that name, mapped or not: %s" % (
+            ", ".join(threads) or "none left", unmapped or "none")
+        if self.kind in MANAGERS:
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                               env=self.env, capture_output=True, text=True)
+            said += "; the window manager %s" % (
+                "manages the screen" if "window id" in r.stdout else
+                "is gone")
+        return said
 
     def _view(self, title, pid):
         """Where weston shows the program's window: its whole surface, shadow
