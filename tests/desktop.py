@@ -304,6 +304,7 @@ class Desktop:
                 _end(proc.pid, lambda: proc.wait(timeout=5))
         for pid in _children():
             _end(pid, lambda: _reap(pid, 5))
+        _unmount_under(self.home)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def __enter__(self):
@@ -614,6 +615,30 @@ def _end(pid, wait):
         wait()
     except (subprocess.TimeoutExpired, TimeoutError, ChildProcessError):
         pass
+
+
+def _unmount_under(folder):
+    """Unmounts what the desktop's services mounted in the test's folders:
+    the document portal mounts its files at the runtime folder's doc/, and
+    one ended before it unmounts leaves a mount that the folder's removal
+    cannot pass (seen once on Debian 13)."""
+    with open("/proc/self/mounts") as f:
+        points = [line.split()[1] for line in f]
+    for point in points:
+        # The table writes a space in a path as \040.
+        path = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)),
+                      point)
+        if not path.startswith(folder + os.sep):
+            continue
+        # As root, or as the user who mounted it.
+        for unmount in (["umount", "-l"], ["fusermount3", "-uz"],
+                        ["fusermount", "-uz"]):
+            try:
+                if subprocess.run(unmount + [path], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    break
+            except FileNotFoundError:
+                pass
 
 
 def _children():
