@@ -240,11 +240,15 @@ class Desktop:
         self.procs.append(manager)
 
         def managing():
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                               env=self.env, capture_output=True, text=True)
             check(manager.poll() is None, "%s ended at its start" % name)
-            return "window id" in r.stdout
+            return self._managed()
         wait_for("%s to manage the screen" % name, managing)
+
+    def _managed(self):
+        """Whether a window manager says it manages the screen."""
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                           env=self.env, capture_output=True, text=True)
+        return "window id" in r.stdout
 
     def _start_wayland(self):
         # A name of the test's own, in a runtime folder of its own.
@@ -342,32 +346,27 @@ class Desktop:
         """What is known of a program whose window never showed: where each
         of its threads waits, whether it has a window of that name that is
         not mapped, and whether the window manager still runs."""
-        threads = []
+        def read(task, name):
+            try:
+                with open("/proc/%d/task/%s/%s" % (pid, task, name)) as f:
+                    return f.read().strip()
+            except OSError:
+                return "?"
         try:
             tasks = sorted(os.listdir("/proc/%d/task" % pid))
         except OSError:
             tasks = []
-        for task in tasks:
-            def read(name):
-                try:
-                    with open("/proc/%d/task/%s/%s" % (pid, task, name)) as f:
-                        return f.read().strip()
-                except OSError:
-                    return "?"
-            state = read("stat").rsplit(")", 1)[-1].split()[:1]
-            threads.append("%s %s in %s" % (read("comm"), "".join(state),
-                                            read("wchan")))
+        threads = ["%s %s in %s" % (read(task, "comm"),
+                                    read(task, "stat").rsplit(")", 1)[-1][:2].strip(),
+                                    read(task, "wchan")) for task in tasks]
         unmapped = subprocess.run(["xdotool", "search", "--name",
                                    "^%s$" % title], env=self.env,
                                   capture_output=True, text=True).stdout.split()
         said = "its threads: %s; windows of that name, mapped or not: %s" % (
             ", ".join(threads) or "none left", unmapped or "none")
         if self.kind in MANAGERS:
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                               env=self.env, capture_output=True, text=True)
             said += "; the window manager %s" % (
-                "manages the screen" if "window id" in r.stdout else
-                "is gone")
+                "manages the screen" if self._managed() else "is gone")
         return said
 
     def _view(self, title, pid):

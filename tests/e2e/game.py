@@ -7,7 +7,8 @@ import time
 
 import desktop
 from desktop import check
-from known import ALPHA, HEADING_POS, MASK_POS, RESET_POS, key_place, word_of
+from known import (ALPHA, HEADING_POS, KEY, MASK_POS, RESET_POS, key_place,
+                   word_of)
 from looks import Looks
 from places import Places, expect_window
 from tree import Tree
@@ -157,7 +158,7 @@ def open_checked(desk, args, env=None):
     check(len(v.letters) == 26, "%d letter buttons" % len(v.letters))
     for letter in ALPHA:
         b = v.letter(letter)
-        side = 30 * desk.scale
+        side = KEY * desk.scale
         check(v.at(b) == key_place(letter) and b.rect[2:] == (side, side),
               "button %s at %s size %s" % (letter, v.at(b), b.rect[2:]))
     g.expect_round_start("start", heading="")

@@ -7,7 +7,7 @@ import time
 
 import desktop
 from desktop import check
-from known import ALPHA, HEADING_POS, IMG_POS, MASK_POS, key_place
+from known import ALPHA, HEADING_POS, IMG_POS, KEY, MASK_POS, key_place
 
 
 class Places:
@@ -88,7 +88,7 @@ def expect_places(g, at):
     v = g.read()
     for letter in ALPHA:
         b = v.letter(letter)
-        check(v.at(b) == key_place(letter) and b.rect[2:] == (30, 30),
+        check(v.at(b) == key_place(letter) and b.rect[2:] == (KEY, KEY),
               "%s: button %s at %s size %s" % (at, letter, v.at(b), b.rect[2:]))
     check(v.at(g.mask_label()) == MASK_POS, "%s: mask at %s" % (at, v.at(g.mask_label())))
     check(v.at(v.icons[0]) == IMG_POS, "%s: picture at %s" % (at, v.at(v.icons[0])))
