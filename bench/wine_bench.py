@@ -7,8 +7,9 @@ start.
 Start-up: seconds from exec to the mapped window, the game, a minimal
 frame of the same toolkit port, and the game's window written directly
 against Win32 (bench/win32_window.cpp, which does the same work on a
-click), all static with the same manifest, run in turn on one Wine prefix
-whose server stays up, as Windows' own does. Clicks: real clicks through
+click), all static with the same manifest, stripped as the packages strip
+the game, run in turn on one Wine prefix whose server stays up, as
+Windows' own does. Clicks: real clicks through
 the X server, timed from the button's release to the first and the last
 change of the window's pixels, for a hit, a counted miss, a round's last
 guess and Reset, the game and the Win32 window in turn. The X programs
@@ -54,12 +55,32 @@ def clicks(w, build, title, exe, cwd, rounds):
     return found
 
 
+# The cross build's own (cmake/mingw-w64.cmake).
+STRIP = "x86_64-w64-mingw32-strip"
+
+
+def stripped(windows, names, folder):
+    """Copies of the build's programs without their debugging sections, as
+    a player gets the game. The build keeps them, and Wine reads every
+    section of a program as it starts it, those too: the game's took about
+    50 ms of its start, the Win32 window's few."""
+    copies = []
+    for name in names:
+        copy = os.path.join(folder, name)
+        subprocess.run([STRIP, "-o", copy, os.path.join(windows, name)],
+                       check=True)
+        copies.append(copy)
+    return copies
+
+
 def main():
     build, windows, pictures = (os.path.abspath(a) for a in sys.argv[1:4])
     pairs = int(sys.argv[4]) if len(sys.argv) > 4 else 25
-    programs = (("Hangman", os.path.join(windows, "hangman.exe")),
-                ("Minimal", os.path.join(windows, "minimal_frame.exe")),
-                ("Win32 window", os.path.join(windows, "win32_window.exe")))
+    shipped = tempfile.TemporaryDirectory(prefix="hangman-bench-")
+    programs = tuple(zip(
+        ("Hangman", "Minimal", "Win32 window"),
+        stripped(windows, ("hangman.exe", "minimal_frame.exe",
+                           "win32_window.exe"), shipped.name)))
     prefix = os.path.join(windows, "wine-prefix")
     wine_prefix.make_prefix(prefix)
     with wine_prefix.Wine(prefix) as w:
