@@ -1,16 +1,16 @@
 // The yardstick for the Windows build: the game's window written directly
-// against Win32, without the toolkit: the 26 letter keys of 30 x 30 as
-// push-like check boxes in Windows' message font, the two 26 pt italic
-// labels in the font the toolkit gives the game (its decorative family,
-// the face left to Windows), the mask's characters spaced as the game
-// spaces them, and the stage picture read from its file, decoded by the
-// same libpng and drawn with its alpha, at the same places. It plays by
-// the game's rules, and a click does the work a click in the game does:
-// the key goes off and the focus moves on to the next open key; a hit shows
-// the mask anew, a miss reads the next picture from its file and shows it
-// with the tries left; a round's end shows Reset (made at the first one, as
-// the game makes it), which starts the next round. Run it from the
-// pictures folder.
+// against Win32, without the toolkit: the game's icon at the two sizes the
+// game sets, the 26 letter keys of 30 x 30 as push-like check boxes in
+// Windows' message font, the two 26 pt italic labels in the font the
+// toolkit gives the game (its decorative family, the face left to
+// Windows), the mask's characters spaced as the game spaces them, and the
+// stage picture read from its file, decoded by the same libpng and drawn
+// with its alpha, at the same places. It plays by the game's rules, and a
+// click does the work a click in the game does: the key goes off and the
+// focus moves on to the next open key; a hit shows the mask anew, a miss
+// reads the next picture from its file and shows it with the tries left; a
+// round's end shows Reset (made at the first one, as the game makes it),
+// which starts the next round. Run it from the pictures folder.
 #include <windows.h>
 
 #include <png.h>
@@ -142,6 +142,22 @@ void SetLabel(HWND label, const std::string& text) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The title bar's and the taskbar's sizes of the icon, each loaded from the
+// nearest size the resource holds.
+void SetIcons(HINSTANCE instance) {
+    const struct {
+        int metric;
+        WPARAM which;
+    } sizes[] = {{SM_CXSMICON, ICON_SMALL}, {SM_CXICON, ICON_BIG}};
+    for (const auto& size : sizes) {
+        const int side = GetSystemMetrics(size.metric);
+        HANDLE icon = LoadImageW(instance, L"hangman", IMAGE_ICON, side, side,
+                                 LR_DEFAULTCOLOR);
+        SendMessageW(game.window, WM_SETICON, size.which,
+                     reinterpret_cast<LPARAM>(icon));
+    }
+}
+
 void EndRound(const char* text) {
     SetLabel(game.status, text);
     if (game.reset == nullptr) {
@@ -262,6 +278,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                 WS_OVERLAPPEDWINDOW, left, top, window_size.x,
                                 window_size.y, nullptr, nullptr, instance,
                                 nullptr);
+    SetIcons(instance);
     game.picture = CreateWindowW(L"Win32Picture", L"", WS_CHILD | WS_VISIBLE,
                                  game.at.picture.x, game.at.picture.y, 0, 0,
                                  game.window, nullptr, instance, nullptr);

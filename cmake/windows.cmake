@@ -53,12 +53,16 @@ if(BUILD_TESTING)
   target_link_options(minimal_frame PRIVATE -static -Wl,--no-insert-timestamp)
   set_target_properties(minimal_frame PROPERTIES WIN32_EXECUTABLE ON)
   # And the game's window written directly against Win32, with the same
-  # manifest, layout and picture decoder (the toolkit's libpng): the
+  # manifest, icon, layout and picture decoder (the toolkit's libpng): the
   # toolkit's cost is what the game takes beyond it. Of the toolkit it
   # takes the headers of its sizes and points alone.
   find_package(PNG REQUIRED)
+  configure_file(data/windows/win32_window.rc.in win32_window.rc @ONLY)
   add_executable(win32_window bench/win32_window.cpp window/layout.cpp
-                              data/windows/minimal.rc)
+                              ${CMAKE_CURRENT_BINARY_DIR}/win32_window.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/win32_window.rc
+                              PROPERTIES OBJECT_DEPENDS ${HANGMAN_ICO})
+  add_dependencies(win32_window hangman_icon)
   target_include_directories(win32_window SYSTEM PRIVATE
                              ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(win32_window PRIVATE ${wxWidgets_DEFINITIONS})
