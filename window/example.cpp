@@ -76,7 +76,13 @@ void PrepareToolkit() {
 
 Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
                  const wxPoint& pos, const wxSize& size, long style)
-    : wxFrame(parent, id, title, pos, size, style) {
+    : wxFrame(parent, id, title,
+              pos == wxDefaultPosition
+                  ? FrameAtMaking(window_size).GetPosition()
+                  : pos,
+              size == wxDefaultSize ? FrameAtMaking(window_size).GetSize()
+                                    : size,
+              style) {
     StartRound();
     font = wxFont(font_points, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_ITALIC,
                   wxFONTWEIGHT_NORMAL);

@@ -59,6 +59,10 @@ void OnScaleChanged(wxTopLevelWindow* frame, std::function<void()> changed);
 
 // The frame: its size, place, title bar and icon (frame.cpp).
 
+// The place and outer size a frame of this size (in the window's own
+// pixels at the default scale) is made with, where the port knows before
+// the window exists where it shows; the toolkit's defaults elsewhere.
+wxRect FrameAtMaking(const wxSize& size);
 // Calls `known` once, when the window manager's frame around the window is
 // first known and before the window maps; never where there is no such
 // frame.

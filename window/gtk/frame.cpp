@@ -192,6 +192,12 @@ void OnFrameKnown(wxTopLevelWindow* frame, std::function<void()> known) {
         GConnectFlags(0));
 }
 
+// The window is sized and placed once the toolkit has made it, and moved
+// again before it maps (see KeepPosition).
+wxRect FrameAtMaking(const wxSize&) {
+    return wxRect(wxDefaultPosition, wxDefaultSize);
+}
+
 // The toolkit realizes a top-level window early, to learn the size of the
 // window manager's frame before it maps the window. GTK then never sends
 // the position that Centre() asked for: the window maps where it was

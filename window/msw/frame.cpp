@@ -1,7 +1,20 @@
 // The frame: its place, its title bar and its icon.
+#include <wx/display.h>
 #include <wx/iconbndl.h>
 
 #include "window/port.h"
+
+// Windows knows the screen's scale and its work area before a window
+// exists: the window is made at its size and centred on the screen it
+// opens on (the primary one), where Centre() would put it. Sized and
+// moved after its making, before it showed, the window and its content
+// were laid out anew twice, 8 ms of its start under Wine.
+wxRect FrameAtMaking(const wxSize& size) {
+    const wxSize outer = wxWindow::FromDIP(size, nullptr);
+    const wxRect area = wxDisplay().GetClientArea();
+    return wxRect(area.x + (area.width - outer.x) / 2,
+                  area.y + (area.height - outer.y) / 2, outer.x, outer.y);
+}
 
 // The toolkit places the window where Centre() asks.
 void KeepPosition(wxTopLevelWindow*) {}
