@@ -9,11 +9,11 @@ frame of the same toolkit port, and the game's window written directly
 against Win32 (bench/win32_window.cpp, which does the same work on a
 click), all static with the same manifest, stripped as the packages strip
 the game, run in turn on one Wine prefix whose server stays up, as
-Windows' own does. Clicks: real clicks through
-the X server, timed from the button's release to the first and the last
-change of the window's pixels, for a hit, a counted miss, a round's last
-guess and Reset, the game and the Win32 window in turn. The X programs
-that time them are the Debian build's (BUILD_DIR/bench)."""
+Windows' own does. Clicks: real clicks through the X server, timed from
+the button's release to the first and the last change of the window's
+pixels, for a hit, a counted miss, a round's last guess and Reset, the
+game and the Win32 window in turn. The X programs that time them are the
+Debian build's (BUILD_DIR/bench)."""
 
 import os
 import statistics
@@ -62,8 +62,8 @@ STRIP = "x86_64-w64-mingw32-strip"
 def stripped(windows, names, folder):
     """Copies of the build's programs without their debugging sections, as
     a player gets the game. The build keeps them, and Wine reads every
-    section of a program as it starts it, those too: the game's took about
-    50 ms of its start, the Win32 window's few."""
+    section of a program as it starts it, those too: the game is 14.5 MB
+    with them, 5.2 MB without."""
     copies = []
     for name in names:
         copy = os.path.join(folder, name)
