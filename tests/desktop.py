@@ -344,8 +344,10 @@ class Desktop:
 
     def _why_unseen(self, title, pid):
         """What is known of a program whose window never showed: where each
-        of its threads waits, whether it has a window of that name that is
-        not mapped, and whether the window manager still runs."""
+        of its threads waits, and the system call its main thread is in;
+        whether it has a window of that name that is not mapped, and what
+        the window manager made of it; and whether the manager still
+        runs."""
         def read(task, name):
             try:
                 with open("/proc/%d/task/%s/%s" % (pid, task, name)) as f:
@@ -359,15 +361,44 @@ class Desktop:
         threads = ["%s %s in %s" % (read(task, "comm"),
                                     read(task, "stat").rsplit(")", 1)[-1][:2].strip(),
                                     read(task, "wchan")) for task in tasks]
+        # The number and the arguments: poll (7) with its timeout last, -1
+        # (0xffffffff) where the main loop has nothing to wake it.
+        call = " ".join(read(str(pid), "syscall").split()[:4])
         unmapped = subprocess.run(["xdotool", "search", "--name",
                                    "^%s$" % title], env=self.env,
                                   capture_output=True, text=True).stdout.split()
-        said = "its threads: %s; windows of that name, mapped or not: %s" % (
-            ", ".join(threads) or "none left", unmapped or "none")
+        said = ("its threads: %s; its main thread's system call: %s; windows"
+                " of that name, mapped or not: %s" % (
+                    ", ".join(threads) or "none left", call,
+                    unmapped or "none"))
+        for window in unmapped:
+            said += "; window %s: %s" % (window, self._window_state(window))
         if self.kind in MANAGERS:
             said += "; the window manager %s" % (
                 "manages the screen" if self._managed() else "is gone")
         return said
+
+    def _window_state(self, window):
+        """Whether a window is mapped, whether a window manager has taken it
+        into a frame of its own, and what it says of the frame and of the
+        window's state."""
+        def run(*argv):
+            try:
+                return subprocess.run(argv, env=self.env, capture_output=True,
+                                      text=True, timeout=10).stdout
+            except subprocess.TimeoutExpired:
+                return "(no answer)"
+        info = run("xwininfo", "-id", window)
+        state = re.search(r"Map State: (\w+)", info)
+        parent = re.search(r"Parent window id: (.*)", run("xwininfo", "-tree",
+                                                           "-id", window))
+        props = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", "WM_STATE",
+                    "_NET_WM_STATE")
+        return "%s, parent %s, %s" % (
+            state.group(1) if state else "?",
+            parent.group(1).strip() if parent else "?",
+            " / ".join(line.strip() for line in props.splitlines()
+                       if line.strip()) or "no properties")
 
     def _view(self, title, pid):
         """Where weston shows the program's window: its whole surface, shadow
