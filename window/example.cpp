@@ -50,6 +50,14 @@ wxString Spoken(wxString text) { return text.Trim(false).Trim(true); }
 
 const char* stage_file(int stage) { return stage_files[stage - 1]; }
 
+// The frame's place and size at its making: as asked, else where the port
+// can tell before the window exists.
+wxRect MadeAt(const wxPoint& pos, const wxSize& size) {
+    const wxRect made = FrameAtMaking(window_size);
+    return wxRect(pos == wxDefaultPosition ? made.GetPosition() : pos,
+                  size == wxDefaultSize ? made.GetSize() : size);
+}
+
 }  // namespace
 
 void PrepareToolkit() {
@@ -76,13 +84,11 @@ void PrepareToolkit() {
 
 Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
                  const wxPoint& pos, const wxSize& size, long style)
-    : wxFrame(parent, id, title,
-              pos == wxDefaultPosition
-                  ? FrameAtMaking(window_size).GetPosition()
-                  : pos,
-              size == wxDefaultSize ? FrameAtMaking(window_size).GetSize()
-                                    : size,
-              style) {
+    : Example(parent, id, title, MadeAt(pos, size), style) {}
+
+Example::Example(wxWindow* parent, wxWindowID id, const wxString& title,
+                 const wxRect& made, long style)
+    : wxFrame(parent, id, title, made.GetPosition(), made.GetSize(), style) {
     StartRound();
     font = wxFont(font_points, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_ITALIC,
                   wxFONTWEIGHT_NORMAL);

@@ -39,6 +39,9 @@ public:
     wxButton* rbtn = nullptr;
 
 private:
+    // Made at this place and size (see MadeAt).
+    Example(wxWindow* parent, wxWindowID id, const wxString& title,
+            const wxRect& made, long style);
     // Measures what the layout needs of the widgets at the current text
     // size, theme and scale.
     void Measure();
